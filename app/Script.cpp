@@ -1,0 +1,150 @@
+#include "app/Script.h"
+
+#include <cctype>
+#include <climits>
+#include <cmath>
+#include <variant>
+#include <cstdlib>
+#include <iostream>
+#include <set>
+
+#include "app/App.h"
+#include "engine/platform/Preferences.h"
+
+namespace app {
+
+bool ScriptRunner::Split(const std::string& line, std::vector<Word>& words) {
+    words.clear();
+    size_t i = 0;
+    while (i < line.size()) {
+        if (std::isspace(static_cast<unsigned char>(line[i]))) { ++i; continue; }
+        Word w;
+        if (line[i] == '"') {
+            w.quoted = true;
+            ++i;
+            bool closed = false;
+            while (i < line.size()) {
+                if (line[i] == '"') { closed = true; ++i; break; }
+                if (line[i] == '\\' && i + 1 < line.size()) ++i;
+                w.text += line[i++];
+            }
+            if (!closed) return false;
+        } else {
+            while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) w.text += line[i++];
+        }
+        words.push_back(std::move(w));
+    }
+    return true;
+}
+
+int ScriptRunner::Fail(int line, const std::string& message, int status) {
+    err_ << "script:" << line << ": " << message << std::endl;
+    return status;
+}
+
+namespace {
+bool ParseNumber(const std::string& s, double& out) {
+    char* end = nullptr;
+    out = std::strtod(s.c_str(), &end);
+    return !s.empty() && end && *end == '\0' && std::isfinite(out);
+}
+bool ParseInt(const std::string& s, long long& out) {
+    char* end = nullptr;
+    out = std::strtoll(s.c_str(), &end, 10);
+    return !s.empty() && end && *end == '\0';
+}
+// A script value: quoted = text; else a number, true/false, or a bare word.
+eng::Json ValueOf(const ScriptRunner::Word& w) {
+    if (w.quoted) return w.text;
+    if (w.text == "true") return true;
+    if (w.text == "false") return false;
+    long long i;
+    if (ParseInt(w.text, i)) return i;
+    double d;
+    if (ParseNumber(w.text, d)) return d;
+    return w.text;
+}
+}  // namespace
+
+int ScriptRunner::Run(std::istream& in) {
+    static const std::set<std::string> later = {"tap", "press", "move", "release", "swipe", "key", "click", "screenshot"};
+    std::string error;
+    if (!app_.RunUntilReady(error)) {
+        err_ << "quorvex: " << error << std::endl;
+        return 1;
+    }
+    const float dt = app_.options().dt;
+    std::string text;
+    int lineNo = 0;
+    std::vector<Word> w;
+    while (std::getline(in, text)) {
+        ++lineNo;
+        if (!Split(text, w)) return Fail(lineNo, "unterminated quote");
+        if (w.empty() || w[0].text[0] == '#') continue;
+        const std::string& cmd = w[0].text;
+        const size_t args = w.size() - 1;
+        auto expect = [&](size_t n, const char* form) -> bool {
+            if (args == n) return true;
+            Fail(lineNo, std::string("usage: ") + form);
+            return false;
+        };
+        if (cmd == "wait") {
+            double seconds;
+            if (!expect(1, "wait SECONDS")) return 2;
+            if (!ParseNumber(w[1].text, seconds) || seconds < 0) return Fail(lineNo, "wait: expected seconds, got \"" + w[1].text + "\"");
+            long long frames = std::llround(seconds / dt);
+            for (long long i = 0; i < frames; ++i) app_.Frame();
+        } else if (cmd == "frames") {
+            long long n;
+            if (!expect(1, "frames N")) return 2;
+            if (!ParseInt(w[1].text, n) || n < 0) return Fail(lineNo, "frames: expected a whole number, got \"" + w[1].text + "\"");
+            for (long long i = 0; i < n; ++i) app_.Frame();
+        } else if (cmd == "state") {
+            if (!expect(0, "state")) return 2;
+            out_ << app_.State().dump() << std::endl;
+        } else if (cmd == "get") {
+            if (!expect(1, "get NAME")) return 2;
+            eng::Json v;
+            if (!app_.Get(w[1].text, v, error)) return Fail(lineNo, error);
+            out_ << eng::Json{{w[1].text, v}}.dump() << std::endl;
+        } else if (cmd == "set") {
+            if (!expect(2, "set NAME VALUE")) return 2;
+            if (!app_.Set(w[1].text, ValueOf(w[2]), error)) return Fail(lineNo, error);
+        } else if (cmd == "pref") {
+            if (!expect(1, "pref KEY")) return 2;
+            auto raw = eng::Preferences::Get().GetRaw(w[1].text);
+            eng::Json v = nullptr;
+            if (raw) std::visit([&](const auto& x) { v = x; }, *raw);
+            out_ << eng::Json{{w[1].text, v}}.dump() << std::endl;
+        } else if (cmd == "setpref") {
+            if (!expect(3, "setpref KEY int|float|string VALUE")) return 2;
+            auto& prefs = eng::Preferences::Get();
+            const std::string& type = w[2].text;
+            const std::string& value = w[3].text;
+            if (type == "int") {
+                long long n;
+                if (!ParseInt(value, n) || n < INT32_MIN || n > INT32_MAX) return Fail(lineNo, "setpref: \"" + value + "\" is not an int");
+                prefs.SetInt(w[1].text, static_cast<int>(n));
+            } else if (type == "float") {
+                double d;
+                if (!ParseNumber(value, d)) return Fail(lineNo, "setpref: \"" + value + "\" is not a float");
+                prefs.SetFloat(w[1].text, static_cast<float>(d));
+            } else if (type == "string") {
+                prefs.SetString(w[1].text, value);
+            } else {
+                return Fail(lineNo, "setpref: type must be int, float or string, got \"" + type + "\"");
+            }
+            if (!prefs.Save()) return Fail(lineNo, "setpref: the preferences could not be written", 1);
+        } else if (cmd == "quit") {
+            if (!expect(0, "quit")) return 2;
+            return 0;
+        } else if (later.count(cmd)) {
+            return Fail(lineNo, "\"" + cmd + "\" is not available yet", 3);
+        } else {
+            return Fail(lineNo, "unknown command \"" + cmd + "\"");
+        }
+    }
+    return 0;
+}
+
+}  // namespace app

@@ -1,0 +1,36 @@
+#pragma once
+// The automation script: one command a line, run between frames once the
+// start-up loader has laid the track (the first interactive frame).
+// Output is one JSON object a line on `out`; errors name the line.
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace app {
+
+class App;
+
+class ScriptRunner {
+public:
+    ScriptRunner(App& app, std::ostream& out, std::ostream& err) : app_(app), out_(out), err_(err) {}
+    // Returns the exit status: 0, 2 for a bad line, 3 for a command that
+    // needs a part of the game not built yet, 1 when the game failed.
+    int Run(std::istream& in);
+
+    // Splits a line into words; "double quoted" words keep their spaces
+    // ("" is the empty text). Returns false on an unterminated quote.
+    struct Word {
+        std::string text;
+        bool quoted = false;
+    };
+    static bool Split(const std::string& line, std::vector<Word>& words);
+
+private:
+    int Fail(int line, const std::string& message, int status = 2);
+
+    App& app_;
+    std::ostream& out_;
+    std::ostream& err_;
+};
+
+}  // namespace app

@@ -1,0 +1,77 @@
+#include "app/StartupLoader.h"
+
+#include "engine/core/Content.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/platform/Preferences.h"
+#include "game/state/Modules.h"
+#include "game/world/CreatePoolTerrains.h"
+#include "game/world/TerrainController.h"
+
+namespace app {
+
+void StartupLoader::Awake() { instance = this; }
+
+void StartupLoader::Start() { StartRoutine(Load()); }
+
+eng::GameObject* StartupLoader::Spawn(const std::string& prefab) {
+    try {
+        eng::GameObject* tmpl = eng::Content::LoadPrefab(prefab);
+        eng::GameObject* made = eng::World::Get().Instantiate(*tmpl);
+        made->name = tmpl->name;
+        eng::World::Get().DontDestroyOnLoad(made);
+        return made;
+    } catch (const eng::ContentError& e) {
+        error = e.what();
+        eng::Log::Error(error);
+        return nullptr;
+    }
+}
+
+eng::Routine StartupLoader::Load() {
+    Modules::CountLaunch();
+    Modules::LoadDataSave();
+
+    if (auto old = Modules::poolOthers) eng::World::Get().DestroyImmediate(old.get());
+    eng::GameObject* others = Spawn(poolOthersPrefab);
+    if (!others) co_return;
+    Modules::poolOthers = others;
+
+    if (!TerrainController::instance) {
+        if (!Spawn(terrainManagerPrefab)) co_return;
+    } else {
+        TerrainController::instance->listShowTerrain.clear();
+    }
+
+    if (auto old = Modules::poolTerrains) eng::World::Get().DestroyImmediate(old.get());
+    eng::GameObject* environment = Spawn(environmentPrefab);
+    if (!environment) co_return;
+    Modules::poolTerrains = environment;
+
+    co_await eng::WaitRealtime{1.0f};
+    auto* pool = environment->GetComponent<CreatePoolTerrains>();
+    if (!pool) {
+        error = environmentPrefab + ": the environment has no CreatePoolTerrains";
+        eng::Log::Error(error);
+        co_return;
+    }
+    pool->CallStart();
+    for (;;) {
+        progress = pool->GetPercent();
+        if (progress >= 1) break;
+        co_await eng::WaitRealtime{0.02f};
+    }
+    if (!TerrainController::instance) {
+        error = terrainManagerPrefab + ": no TerrainController after loading";
+        eng::Log::Error(error);
+        co_return;
+    }
+    TerrainController::instance->SetUpTerrains();
+    // The in-run page resets the run and lays the track; until it exists
+    // the menu track is laid here.
+    TerrainController::instance->ResetTerrain();
+    ready = true;
+    eng::Log::Info("startup: track laid after ", eng::Time::frameCount, " frames");
+}
+
+}  // namespace app

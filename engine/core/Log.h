@@ -1,0 +1,34 @@
+#pragma once
+// The debug log: plain lines on stderr at three levels. Tests can capture
+// the lines through a sink. No formatting library: callers build the text.
+#include <functional>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+namespace eng {
+
+enum class LogLevel { Info, Warning, Error };
+
+class Log {
+public:
+    using Sink = std::function<void(LogLevel, std::string_view)>;
+
+    static void Write(LogLevel level, std::string_view line);
+    // Replaces the output (nullptr restores stderr). Returns the previous sink.
+    static Sink SetSink(Sink sink);
+    // Only lines at or above this level are written (default Info).
+    static void SetMinimumLevel(LogLevel level);
+
+    template <class... A> static void Info(const A&... a) { Write(LogLevel::Info, Join(a...)); }
+    template <class... A> static void Warning(const A&... a) { Write(LogLevel::Warning, Join(a...)); }
+    template <class... A> static void Error(const A&... a) { Write(LogLevel::Error, Join(a...)); }
+
+    template <class... A> static std::string Join(const A&... a) {
+        std::ostringstream out;
+        (out << ... << a);
+        return out.str();
+    }
+};
+
+}  // namespace eng

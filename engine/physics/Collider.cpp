@@ -1,0 +1,1 @@
+#include "engine/physics/Collider.h"  // registers the collider tables

@@ -1,0 +1,105 @@
+#include "game/runner/BarrierController.h"
+
+#include <cmath>
+
+#include "engine/core/Random.h"
+#include "game/runner/ItemInformation.h"
+#include "game/state/GameConstants.h"
+#include "game/state/Modules.h"
+
+float BarrierController::FrontEdge() const { return gameObject()->position().z - lengthBarrier * 0.5f; }
+
+void BarrierController::Hide() { gameObject()->SetActive(false); }
+
+void BarrierController::CallStart() {
+    // No obstacles in the tutorial: its own hurdles teach the moves.
+    if (GameConstants::Get_TutorialValue() == 0) {
+        Hide();
+        return;
+    }
+
+    switch (Modules::statusGame) {
+        case StatusGame::play:
+            break;
+        case StatusGame::bonusEffect:
+            if (Modules::useBonus) break;
+            [[fallthrough]];
+        case StatusGame::menu:
+        case StatusGame::start:
+        case StatusGame::flyScene:
+            // Nothing may appear right in front of a hero who is not running yet.
+            if (FrontEdge() <= Modules::rangeTakeOff) {
+                Hide();
+                return;
+            }
+            break;
+        default:
+            Hide();
+            return;
+    }
+
+    // Low groups would only be flown over; keep the track clear below a flight.
+    if ((Modules::useRocket || Modules::useCable) && lengthBarrier <= kShortWhileFlying) {
+        Hide();
+        return;
+    }
+
+    if (eng::Random::Range(0, 100) < percentShow) {
+        if (listLights) listLights->SetActive(false);
+        statusPlay = false;
+        startNow = true;
+        return;
+    }
+    ItemInformation::StartObjectOther(objectOther.get());
+    Hide();
+}
+
+void BarrierController::ResetBarrier() { startNow = false; }
+
+void BarrierController::OnEnable() {
+    if (!cat) return;
+    catAvailable = true;
+    Shouldcallhit = true;
+    cat->localPosition = eng::Vec3{0, 0, 0};
+    cat->SetLocalEulerAngles(eng::Vec3{0, 180, 0});
+    // The rider's animation speed follows the run speed once EnemyHandler
+    // exists (SetAnimatorSpeed).
+}
+
+void BarrierController::FixedUpdate() {
+    if (!startNow || Modules::statusGame != StatusGame::play) return;
+    eng::GameObject* self = gameObject();
+
+    const float front = FrontEdge();
+    if (front <= Modules::rangeRunObj) {
+        eng::Vec3 p = self->position();
+        p.z += speedMove * Modules::speedGame;
+        self->SetPosition(p);
+    }
+    if (front <= -lengthBarrier - Modules::rangeHireBack - farMoreHide) {
+        Hide();
+        return;
+    }
+
+    eng::GameObject* hero = Modules::mainCharacter.get();
+    const eng::Vec3 p = self->position();
+    if (!statusPlay && p.z <= distancePlay) {
+        statusPlay = true;
+        // Only a hero in the group's lane and height gets the warning.
+        if (hero) {
+            const eng::Vec3 h = hero->position();
+            if (std::fabs(h.y - p.y) < kHornHeight && std::fabs(h.x - p.x) < kHornSide &&
+                eng::Random::Range(0, 100) < percentPlay) {
+                // The horn (audioHorn) sounds through the shared sound player,
+                // which arrives with the run lifecycle.
+                if (listLights) listLights->SetActive(true);
+            }
+        }
+    }
+
+    if (catAvailable && Shouldcallhit && hero && eng::Vec3::Distance(hero->position(), p) < kCatNear) {
+        Shouldcallhit = false;
+        // The rider's "player near" reaction (EnemyHandler.PlayerGetsNear)
+        // joins once EnemyHandler exists.
+    }
+}

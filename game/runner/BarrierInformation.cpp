@@ -1,0 +1,27 @@
+#include "game/runner/BarrierInformation.h"
+
+#include "engine/physics/Collider.h"
+
+void BarrierInformation::Awake() {
+    // Most obstacles are their own group; only grouped ones name a parent.
+    if (!parentBarrier) parentBarrier = gameObject();
+}
+
+void BarrierInformation::DisColl() { CollFalse(); }
+
+void BarrierInformation::CollFalse() {
+    SetCollEnabled(false);
+    // A delayed step, not a routine: it must still fire when the piece is
+    // pooled meanwhile, or the collider would stay off for good.
+    CancelInvoke("CollTrue");
+    Invoke("CollTrue", kCollOffSeconds);
+}
+
+void BarrierInformation::CollTrue() { SetCollEnabled(true); }
+
+void BarrierInformation::SetCollEnabled(bool value) {
+    eng::GameObject* holder = coll03.get();
+    if (!holder) return;
+    for (const auto& c : holder->components())
+        if (auto* collider = dynamic_cast<eng::Collider*>(c.get())) collider->SetEnabled(value);
+}

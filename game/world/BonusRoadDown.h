@@ -1,0 +1,46 @@
+#pragma once
+// A tile of the bonus road: when the hero steps on it, it sinks, comes back
+// up, and a moment later drops away for good.
+#include "engine/core/Math.h"
+#include "engine/core/Reflect.h"
+#include "engine/physics/Collider.h"
+
+class BonusRoadDown : public eng::Component {
+public:
+    eng::Ref<eng::GameObject> parentTran;
+    eng::Vec2 timeFall{0.1f, 0.5f};
+    float timeDownStart = 0.2f;
+    float timeDownEnd = 0.4f;
+    float timeDownTrap = 2.0f;
+    float speedDownStart = 16.0f;
+    float speedDownEnd = 8.0f;
+    float speedDownTrap = 70.0f;
+    bool statusRun = false;
+    float runStart = 0;
+    float runEnd = 0;
+    float runTrap = 0;
+    bool startRunStart = false;
+    bool startRunEnd = false;
+    bool startRunTrap = false;
+    int percentPlay = 100;
+
+    // The drop phase (scheduled by name).
+    void StartTrap();
+
+    void OnEnable() override;
+    void Update() override;
+    void OnCollisionEnter(const eng::Collision& collision) override;
+
+private:
+    // Moves parentTran along y for one frame of a phase; the last frame is
+    // cut to the phase's remaining time so each phase covers exactly
+    // speed x duration whatever the frame rate.
+    void Step(float& run, float duration, float velocity);
+};
+
+ENG_REFLECT(BonusRoadDown,
+    ENG_FIELD(parentTran), ENG_FIELD(timeFall), ENG_FIELD(timeDownStart), ENG_FIELD(timeDownEnd),
+    ENG_FIELD(timeDownTrap), ENG_FIELD(speedDownStart), ENG_FIELD(speedDownEnd), ENG_FIELD(speedDownTrap),
+    ENG_FIELD(statusRun), ENG_FIELD(runStart), ENG_FIELD(runEnd), ENG_FIELD(runTrap), ENG_FIELD(startRunStart),
+    ENG_FIELD(startRunEnd), ENG_FIELD(startRunTrap), ENG_FIELD(percentPlay),
+    ENG_METHOD(StartTrap))

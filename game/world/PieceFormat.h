@@ -1,0 +1,21 @@
+#pragma once
+// Track pieces are written compactly (content/pieces/<code>.json: lanes and
+// distances of obstacles, coin lines and pickups); this turns one into the
+// object tree a piece template has, for the content loader to build:
+//
+//   Terrain<code>   TerrainInformation
+//     Road          the running surface (ZKT-Terrain)
+//     Displays      Obstacle<i>, Item<i>: shown whenever the piece is laid
+//     Insteads      Obstacle<i>Instead, Item<i>Instead: their substitutes
+//     CoinDisplays  CoinLine<i> / Coin<j>
+//     CoinInsteads  substitutes that are coin lines
+//     Decor         side decoration (only with "decor": true)
+#include <string>
+
+#include "engine/core/Reflect.h"
+
+// `name` is the prefab name ("pieces/A01"); errors name its file and entry.
+eng::Json ExpandPiece(const eng::Json& compact, const std::string& name);
+
+// Lets eng::Content load "pieces/<code>" through ExpandPiece.
+void RegisterPieceFormat();

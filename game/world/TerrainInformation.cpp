@@ -1,0 +1,111 @@
+#include "game/world/TerrainInformation.h"
+
+#include "engine/core/Log.h"
+#include "game/runner/BarrierController.h"
+#include "game/runner/ItemInformation.h"
+#include "game/state/Modules.h"
+
+namespace {
+bool CarriesContent(const eng::GameObject* o) {
+    return o->GetComponent<BarrierController>() || o->GetComponent<ItemInformation>();
+}
+
+void AppendChildren(const eng::GameObject* holder, std::vector<eng::Ref<eng::GameObject>>& out) {
+    for (int i = 0; i < holder->childCount(); ++i) out.emplace_back(holder->GetChild(i));
+}
+}  // namespace
+
+void TerrainInformation::GetStart() {
+    listDisplays.clear();
+    listInsteads.clear();
+    listOriginPointDisplays.clear();
+    listOriginPointInsteads.clear();
+
+    if (containDisplays) AppendChildren(containDisplays.get(), listDisplays);
+    if (containInsteads) AppendChildren(containInsteads.get(), listInsteads);
+    if (coinDisplays) {
+        for (int i = 0; i < coinDisplays->childCount(); ++i) AppendChildren(coinDisplays->GetChild(i), listDisplays);
+    } else {
+        eng::Log::Error("TerrainInformation ", gameObject()->Path(), " (", codeTerrain, "): coinDisplays is not set");
+    }
+    if (coinInsteads) {
+        for (int i = 0; i < coinInsteads->childCount(); ++i) AppendChildren(coinInsteads->GetChild(i), listInsteads);
+    } else {
+        eng::Log::Error("TerrainInformation ", gameObject()->Path(), " (", codeTerrain, "): coinInsteads is not set");
+    }
+    for (auto& entry : listObjectChilds) {
+        if (!entry) continue;
+        if (CarriesContent(entry.get())) listDisplays.push_back(entry);
+        else AppendChildren(entry.get(), listDisplays);
+    }
+
+    for (auto& o : listDisplays) {
+        listOriginPointDisplays.push_back(o->localPosition);
+        if (!CarriesContent(o.get()))
+            eng::Log::Error("TerrainInformation ", gameObject()->Path(), " (", codeTerrain, "): display object ",
+                            o->Path(), " has neither BarrierController nor ItemInformation");
+    }
+    for (auto& o : listInsteads) listOriginPointInsteads.push_back(o->localPosition);
+}
+
+void TerrainInformation::Restart(bool handleSafe) {
+    if (objectTwoSide) objectTwoSide->SetActive(Modules::reducedEffect != 2);
+
+    if (handleSafe) {
+        runReset = 0;
+        typeReset = 0;
+        startReset = true;
+        return;
+    }
+    // All at once: a spread reset still under way would only redo this later.
+    startReset = false;
+    runReset = 0;
+    typeReset = 0;
+    for (size_t i = 0; i < listInsteads.size(); ++i) ResetInstead(static_cast<int>(i));
+    for (size_t i = 0; i < listDisplays.size(); ++i) ResetDisplay(static_cast<int>(i));
+}
+
+void TerrainInformation::ResetInstead(int index) {
+    const auto i = static_cast<size_t>(index);
+    eng::GameObject* o = listInsteads[i].get();
+    if (!o) return;
+    o->localPosition = listOriginPointInsteads[i];
+    o->SetActive(false);
+}
+
+void TerrainInformation::ResetDisplay(int index) {
+    const auto i = static_cast<size_t>(index);
+    eng::GameObject* o = listDisplays[i].get();
+    if (!o) return;
+    o->localPosition = listOriginPointDisplays[i];
+    o->SetActive(true);
+    if (auto* group = o->GetComponent<BarrierController>()) group->CallStart();
+    else if (auto* item = o->GetComponent<ItemInformation>()) item->CallStart();
+}
+
+void TerrainInformation::Update() {
+    if (!startReset) return;
+    const int displays = static_cast<int>(listDisplays.size());
+    const int insteads = static_cast<int>(listInsteads.size());
+    for (int step = 0; step < handelPerTime; ++step) {
+        if (typeReset == 0) {
+            if (runReset >= insteads) {
+                // Switching to the displays costs one of the frame's steps.
+                typeReset = 1;
+                runReset = 0;
+                continue;
+            }
+            ResetInstead(runReset);
+            ++runReset;
+        } else {
+            if (runReset >= displays) {
+                startReset = false;
+                runReset = 0;
+                typeReset = 0;
+                return;
+            }
+            ResetDisplay(runReset);
+            ++runReset;
+        }
+    }
+}

@@ -1,0 +1,48 @@
+#pragma once
+// One track piece: its code, length, alternates and menu flag, and the
+// obstacles, coins and pickups placed in it at design time, which it puts
+// back and restarts every time the piece is laid.
+#include <string>
+#include <vector>
+
+#include "engine/core/Reflect.h"
+
+class TerrainInformation : public eng::Component {
+public:
+    std::string codeTerrain = "A00";
+    float lengthTerrain = 5.0f;
+    std::vector<std::string> listTerrainRan;
+    int percentRan = 0;
+    bool supportMenu = true;
+    eng::Ref<eng::GameObject> objectTwoSide;
+    eng::Ref<eng::GameObject> containDisplays;
+    eng::Ref<eng::GameObject> containInsteads;
+    eng::Ref<eng::GameObject> coinDisplays;
+    eng::Ref<eng::GameObject> coinInsteads;
+    std::vector<eng::Ref<eng::GameObject>> listObjectChilds;
+    std::vector<eng::Ref<eng::GameObject>> listDisplays;
+    std::vector<eng::Ref<eng::GameObject>> listInsteads;
+    std::vector<eng::Vec3> listOriginPointDisplays;
+    std::vector<eng::Vec3> listOriginPointInsteads;
+    int runReset = 0;
+    int typeReset = 0;
+    bool startReset = false;
+    int handelPerTime = 10;
+
+    void GetStart();
+    void Restart(bool handleSafe);
+
+    void Update() override;   // the spread reset
+
+private:
+    void ResetDisplay(int index);
+    void ResetInstead(int index);
+};
+
+ENG_REFLECT(TerrainInformation,
+    ENG_FIELD(codeTerrain), ENG_FIELD(lengthTerrain), ENG_FIELD(listTerrainRan), ENG_FIELD(percentRan),
+    ENG_FIELD(supportMenu), ENG_FIELD(objectTwoSide), ENG_FIELD(containDisplays), ENG_FIELD(containInsteads),
+    ENG_FIELD(coinDisplays), ENG_FIELD(coinInsteads), ENG_FIELD(listObjectChilds), ENG_FIELD(listDisplays),
+    ENG_FIELD(listInsteads), ENG_FIELD(listOriginPointDisplays), ENG_FIELD(listOriginPointInsteads),
+    ENG_FIELD(runReset), ENG_FIELD(typeReset), ENG_FIELD(startReset), ENG_FIELD(handelPerTime),
+    ENG_METHOD(GetStart))
