@@ -34,6 +34,11 @@ Vec3 GameObject::TransformPoint(const Vec3& local) const {
     return parent_ ? parent_->TransformPoint(p) : p;
 }
 
+Mat4 GameObject::localToWorldMatrix() const {
+    Mat4 local = Mat4::TRS(localPosition, localRotation, localScale);
+    return parent_ ? parent_->localToWorldMatrix() * local : local;
+}
+
 Vec3 GameObject::InverseTransformPoint(const Vec3& world) const {
     Vec3 p = parent_ ? parent_->InverseTransformPoint(world) : world;
     p = localRotation.Inverse() * (p - localPosition);

@@ -35,6 +35,8 @@ public:
     Vec3 localEulerAngles() const { return localRotation.EulerAngles(); }
     void SetLocalEulerAngles(const Vec3& deg) { localRotation = Quat::Euler(deg); }
     Vec3 TransformPoint(const Vec3& local) const;
+    // Local-to-world matrix (parents included).
+    Mat4 localToWorldMatrix() const;
     Vec3 InverseTransformPoint(const Vec3& world) const;
     void Translate(const Vec3& worldDelta) { SetPosition(position() + worldDelta); }
 

@@ -1,1 +1,21 @@
-#include "engine/render/MeshRenderer.h"  // registers the renderer tables
+#include "engine/render/MeshRenderer.h"
+
+#include "engine/render/Mesh.h"
+
+namespace eng {
+
+void Material::SetFloat(const std::string& name, float v) {
+    for (auto& [n, value] : floats_)
+        if (n == name) { value = v; return; }
+    floats_.emplace_back(name, v);
+}
+
+float Material::GetFloat(const std::string& name) const {
+    for (const auto& [n, value] : floats_)
+        if (n == name) return value;
+    return 0.0f;
+}
+
+Mesh* MeshRenderer::sharedMesh() const { return MeshLibrary::Get(mesh, size); }
+
+}  // namespace eng

@@ -7,11 +7,21 @@
 
 namespace eng {
 
+class Mesh;
+
 class Material : public Asset {
 public:
     Vec4 color{1, 1, 1, 1};
     Vec4 emission{0, 0, 0, 0};
     bool lit = true;
+    bool bend = true;     // world materials take the world bend; UI-space ones do not
+
+    // Named float properties ("_Rotation" of the sky).
+    void SetFloat(const std::string& name, float v);
+    float GetFloat(const std::string& name) const;
+
+private:
+    std::vector<std::pair<std::string, float>> floats_;
 };
 
 class MeshRenderer : public Component {
@@ -21,11 +31,14 @@ public:
     Vec3 size{1, 1, 1};
     Ref<Material> material;
     bool castShadow = true;
+
+    // The shared mesh for this shape (built on first use).
+    Mesh* sharedMesh() const;
 };
 
 }  // namespace eng
 
-ENG_STRUCT(eng::Material, ENG_FIELD(color), ENG_FIELD(emission), ENG_FIELD(lit))
+ENG_STRUCT(eng::Material, ENG_FIELD(color), ENG_FIELD(emission), ENG_FIELD(lit), ENG_FIELD(bend))
 namespace eng {
 ENG_REFLECT(MeshRenderer, ENG_FIELD(mesh), ENG_FIELD(size), ENG_FIELD(material), ENG_FIELD(castShadow))
 }
