@@ -6,6 +6,8 @@ packages=(
   build-essential cmake ninja-build pkg-config ccache
   libsqlite3-dev nlohmann-json3-dev
   libgtest-dev libbenchmark-dev
+  libsdl2-dev libepoxy-dev libpng-dev libfreetype-dev
+  libgl1-mesa-dri libegl-mesa0 libegl1 fonts-dejavu-core fonts-wqy-microhei
 )
 
 missing=()

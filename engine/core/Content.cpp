@@ -593,6 +593,9 @@ std::vector<std::string> Content::CheckAll(const std::string& root, size_t* file
     for (const fs::path& file : files) {
         const std::string rel = fs::relative(file, root).generic_string();
         try {
+            // Shader sources are compiled by the renderer at start, not here.
+            const std::string ext = file.extension().string();
+            if (rel.rfind("shaders/", 0) == 0 && (ext == ".vert" || ext == ".frag" || ext == ".glsl")) continue;
             if (file.extension() != ".json") {
                 report(rel + ": not a content file (content files are .json)");
                 continue;

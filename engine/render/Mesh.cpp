@@ -1,9 +1,30 @@
 #include "engine/render/Mesh.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
+#include <set>
+#include <string_view>
 
 #include "engine/core/Log.h"
+
+// Procedural primitives for the low-poly look. Every shape is centred on the
+// origin and `size` is its full extent on each axis, so bounds == (0, size).
+// Faces are flat-shaded: each face has its own vertices carrying the face
+// normal, and triangles wind counter-clockwise seen from outside.
+//
+//   box       axis-aligned
+//   cylinder  axis y; size.x, size.z are the diameters (an ellipse if they differ)
+//   sphere    an ellipsoid with radii size / 2
+//   capsule   axis y; rounded ends whose height is min(size.x, size.z) / 2
+//   cone      axis y; base at -y, apex at +y
+//   wedge     a ramp: the top rises from nothing at the -z end to full height
+//             at the +z end (a vertical face there), flat bottom
+//   torus     a ring lying in the xz plane; size.y is the tube's thickness
+//   plane     a quad in the xz plane facing +y (size.y is ignored)
 
 namespace eng {
 
@@ -18,46 +39,265 @@ Bounds Mesh::ComputeBounds() const {
 }
 
 namespace {
-std::map<std::string, std::unique_ptr<Mesh>>& Cache() {
-    static std::map<std::string, std::unique_ptr<Mesh>> c;
-    return c;
+
+constexpr float kPi = 3.14159265358979f;
+constexpr int kSegments = 12;   // around an axis: few enough to read as low-poly
+constexpr int kRings = 8;       // from pole to pole of a sphere
+
+Vec3 Normalized(const Vec3& v) {
+    float len = v.Length();
+    return len > 0 ? v / len : Vec3{0, 1, 0};
 }
 
-void AddBox(Mesh& m, const Vec3& s) {
-    const Vec3 h = s * 0.5f;
-    const Vec3 n[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
-    for (const Vec3& nn : n) {
-        // Two axes spanning the face.
-        Vec3 u = std::abs(nn.y) > 0.5f ? Vec3{1, 0, 0} : Vec3{0, 1, 0};
-        Vec3 v = Vec3::Cross(nn, u);
-        uint32_t base = static_cast<uint32_t>(m.vertices.size());
-        for (int k = 0; k < 4; ++k) {
-            float a = (k == 0 || k == 3) ? -1.0f : 1.0f, b = (k < 2) ? -1.0f : 1.0f;
-            Vec3 p = nn + u * a + v * b;
-            m.vertices.push_back({Vec3::Scale(p, h), nn});
+class Builder {
+public:
+    explicit Builder(Mesh& m) : m_(m) {}
+
+    // Corners counter-clockwise seen from outside.
+    void Tri(const Vec3& a, const Vec3& b, const Vec3& c) {
+        Vec3 n = Vec3::Cross(b - a, c - a);
+        if (n.Length() < 1e-12f) return;   // collapsed (a pole, a zero size)
+        n = Normalized(n);
+        uint32_t base = static_cast<uint32_t>(m_.vertices.size());
+        m_.vertices.push_back({a, n});
+        m_.vertices.push_back({b, n});
+        m_.vertices.push_back({c, n});
+        m_.indices.insert(m_.indices.end(), {base, base + 1, base + 2});
+    }
+
+    // A planar (or nearly planar) quad shares one normal over its 4 corners;
+    // one that folds noticeably is split so each half keeps its own normal.
+    void Quad(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d) {
+        Vec3 n = Vec3::Cross(c - a, d - b);
+        if (n.Length() < 1e-12f) {
+            Tri(a, b, c);
+            Tri(a, c, d);
+            return;
         }
-        m.indices.insert(m.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+        n = Normalized(n);
+        Vec3 n1 = Vec3::Cross(b - a, c - a), n2 = Vec3::Cross(c - a, d - a);
+        bool degenerate = n1.Length() < 1e-12f || n2.Length() < 1e-12f;
+        if (degenerate || Vec3::Dot(Normalized(n1), Normalized(n2)) < 0.999f) {
+            Tri(a, b, c);
+            Tri(a, c, d);
+            return;
+        }
+        uint32_t base = static_cast<uint32_t>(m_.vertices.size());
+        for (const Vec3* p : {&a, &b, &c, &d}) m_.vertices.push_back({*p, n});
+        m_.indices.insert(m_.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    }
+
+    // A convex flat polygon, corners counter-clockwise seen from outside.
+    void Fan(const std::vector<Vec3>& ring) {
+        for (size_t i = 1; i + 1 < ring.size(); ++i) Tri(ring[0], ring[i], ring[i + 1]);
+    }
+
+private:
+    Mesh& m_;
+};
+
+// Point on an ellipse of radii (rx, rz) at angle a, measured so that
+// increasing a runs counter-clockwise seen from +y.
+Vec3 Around(float a, float rx, float y, float rz) { return {rx * std::cos(a), y, -rz * std::sin(a)}; }
+
+void BuildBox(Builder& b, const Vec3& s) {
+    const Vec3 h = s * 0.5f;
+    auto P = [&](float x, float y, float z) { return Vec3{x * h.x, y * h.y, z * h.z}; };
+    b.Quad(P(1, -1, 1), P(1, -1, -1), P(1, 1, -1), P(1, 1, 1));        // +x
+    b.Quad(P(-1, -1, -1), P(-1, -1, 1), P(-1, 1, 1), P(-1, 1, -1));    // -x
+    b.Quad(P(-1, 1, 1), P(1, 1, 1), P(1, 1, -1), P(-1, 1, -1));        // +y
+    b.Quad(P(-1, -1, -1), P(1, -1, -1), P(1, -1, 1), P(-1, -1, 1));    // -y
+    b.Quad(P(-1, -1, 1), P(1, -1, 1), P(1, 1, 1), P(-1, 1, 1));        // +z
+    b.Quad(P(1, -1, -1), P(-1, -1, -1), P(-1, 1, -1), P(1, 1, -1));    // -z
+}
+
+// A surface of revolution around y: `profile` lists (radius factor, y) from
+// the bottom up; a radius of 0 closes the shape at that end.
+void BuildLathe(Builder& b, const Vec3& s, const std::vector<std::pair<float, float>>& profile, bool capBottom,
+                bool capTop) {
+    const float rx = s.x * 0.5f, rz = s.z * 0.5f;
+    for (int i = 0; i < kSegments; ++i) {
+        float a0 = 2 * kPi * static_cast<float>(i) / kSegments, a1 = 2 * kPi * static_cast<float>(i + 1) / kSegments;
+        for (size_t k = 0; k + 1 < profile.size(); ++k) {
+            auto [r0, y0] = profile[k];
+            auto [r1, y1] = profile[k + 1];
+            Vec3 p00 = Around(a0, rx * r0, y0, rz * r0), p10 = Around(a1, rx * r0, y0, rz * r0);
+            Vec3 p01 = Around(a0, rx * r1, y1, rz * r1), p11 = Around(a1, rx * r1, y1, rz * r1);
+            if (r0 <= 0) b.Tri(p00, p11, p01);
+            else if (r1 <= 0) b.Tri(p00, p10, p11);
+            else b.Quad(p00, p10, p11, p01);
+        }
+    }
+    std::vector<Vec3> ring;
+    if (capBottom && profile.front().first > 0) {
+        auto [r, y] = profile.front();
+        for (int i = kSegments - 1; i >= 0; --i)
+            ring.push_back(Around(2 * kPi * static_cast<float>(i) / kSegments, rx * r, y, rz * r));
+        b.Fan(ring);
+    }
+    if (capTop && profile.back().first > 0) {
+        ring.clear();
+        auto [r, y] = profile.back();
+        for (int i = 0; i < kSegments; ++i)
+            ring.push_back(Around(2 * kPi * static_cast<float>(i) / kSegments, rx * r, y, rz * r));
+        b.Fan(ring);
     }
 }
+
+void BuildCylinder(Builder& b, const Vec3& s) {
+    BuildLathe(b, s, {{1.0f, -s.y * 0.5f}, {1.0f, s.y * 0.5f}}, true, true);
+}
+
+void BuildCone(Builder& b, const Vec3& s) {
+    BuildLathe(b, s, {{1.0f, -s.y * 0.5f}, {0.0f, s.y * 0.5f}}, true, false);
+}
+
+void BuildSphere(Builder& b, const Vec3& s) {
+    std::vector<std::pair<float, float>> profile;
+    for (int k = 0; k <= kRings; ++k) {
+        float t = -kPi / 2 + kPi * static_cast<float>(k) / kRings;
+        float r = (k == 0 || k == kRings) ? 0.0f : std::cos(t);
+        profile.push_back({r, std::sin(t) * s.y * 0.5f});
+    }
+    BuildLathe(b, s, profile, false, false);
+}
+
+void BuildCapsule(Builder& b, const Vec3& s) {
+    const int capRings = kRings / 2;
+    const float cap = std::min(std::min(s.x, s.z) * 0.5f, s.y * 0.5f);
+    const float straight = s.y * 0.5f - cap;   // half-height of the cylindrical part
+    std::vector<std::pair<float, float>> profile;
+    for (int k = 0; k <= capRings; ++k) {      // bottom pole to the equator
+        float t = -kPi / 2 + (kPi / 2) * static_cast<float>(k) / capRings;
+        profile.push_back({k == 0 ? 0.0f : std::cos(t), -straight + std::sin(t) * cap});
+    }
+    for (int k = 0; k <= capRings; ++k) {      // equator to the top pole
+        float t = (kPi / 2) * static_cast<float>(k) / capRings;
+        profile.push_back({k == capRings ? 0.0f : std::cos(t), straight + std::sin(t) * cap});
+    }
+    BuildLathe(b, s, profile, false, false);
+}
+
+void BuildWedge(Builder& b, const Vec3& s) {
+    const Vec3 h = s * 0.5f;
+    Vec3 bl{-h.x, -h.y, -h.z}, br{h.x, -h.y, -h.z};      // the thin front edge, on the ground
+    Vec3 fbl{-h.x, -h.y, h.z}, fbr{h.x, -h.y, h.z};      // bottom of the tall end
+    Vec3 ftl{-h.x, h.y, h.z}, ftr{h.x, h.y, h.z};        // top of the tall end
+    b.Quad(bl, br, fbr, fbl);            // bottom (faces -y)
+    b.Quad(fbl, fbr, ftr, ftl);          // tall end (faces +z)
+    b.Quad(bl, ftl, ftr, br);            // the slope
+    b.Tri(bl, fbl, ftl);                 // -x side
+    b.Tri(br, ftr, fbr);                 // +x side
+}
+
+void BuildTorus(Builder& b, const Vec3& s) {
+    const int tube = kRings;
+    const float r = s.y * 0.5f;
+    const float ringX = std::max(s.x * 0.5f - r, 0.0f), ringZ = std::max(s.z * 0.5f - r, 0.0f);
+    // Radial reach of the tube in each direction scales with the footprint so
+    // that the outer edge lands exactly on size.x / 2 and size.z / 2.
+    auto P = [&](float a, float t) {
+        float c = std::cos(t);
+        return Vec3{(ringX + r * c) * std::cos(a), r * std::sin(t), -(ringZ + r * c) * std::sin(a)};
+    };
+    for (int i = 0; i < kSegments; ++i) {
+        float a0 = 2 * kPi * static_cast<float>(i) / kSegments, a1 = 2 * kPi * static_cast<float>(i + 1) / kSegments;
+        for (int k = 0; k < tube; ++k) {
+            float t0 = 2 * kPi * static_cast<float>(k) / tube - kPi, t1 = 2 * kPi * static_cast<float>(k + 1) / tube - kPi;
+            b.Quad(P(a0, t0), P(a1, t0), P(a1, t1), P(a0, t1));
+        }
+    }
+}
+
+void BuildPlane(Builder& b, const Vec3& s) {
+    const float hx = s.x * 0.5f, hz = s.z * 0.5f;
+    b.Quad({-hx, 0, hz}, {hx, 0, hz}, {hx, 0, -hz}, {-hx, 0, -hz});
+}
+
+using BuildFn = void (*)(Builder&, const Vec3&);
+struct Primitive {
+    std::string_view name;
+    BuildFn build;
+};
+constexpr Primitive kPrimitives[] = {
+    {"box", BuildBox},       {"cylinder", BuildCylinder}, {"sphere", BuildSphere}, {"capsule", BuildCapsule},
+    {"cone", BuildCone},     {"wedge", BuildWedge},       {"torus", BuildTorus},   {"plane", BuildPlane},
+};
+
+BuildFn Find(std::string_view primitive) {
+    for (const Primitive& p : kPrimitives)
+        if (p.name == primitive) return p.build;
+    return nullptr;
+}
+
+// Keyed by (primitive, size) and searchable without building a string, so
+// the per-frame lookup of every renderer's shared mesh allocates nothing.
+struct Key {
+    std::string primitive;
+    Vec3 size;
+};
+struct KeyView {
+    std::string_view primitive;
+    Vec3 size;
+};
+template <class A, class B> bool KeyLess(const A& a, const B& b) {
+    if (a.primitive != b.primitive) return a.primitive < b.primitive;
+    if (a.size.x != b.size.x) return a.size.x < b.size.x;
+    if (a.size.y != b.size.y) return a.size.y < b.size.y;
+    return a.size.z < b.size.z;
+}
+struct KeyCompare {
+    using is_transparent = void;
+    bool operator()(const Key& a, const Key& b) const { return KeyLess(a, b); }
+    bool operator()(const Key& a, const KeyView& b) const { return KeyLess(KeyView{a.primitive, a.size}, b); }
+    bool operator()(const KeyView& a, const Key& b) const { return KeyLess(a, KeyView{b.primitive, b.size}); }
+};
+
+struct Library {
+    std::map<Key, std::unique_ptr<Mesh>, KeyCompare> meshes;
+    std::set<std::string, std::less<>> reportedUnknown;
+};
+Library& Lib() {
+    static Library l;
+    return l;
+}
+
+std::string Number(float v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
+    return buf;
+}
+
 }  // namespace
 
-bool MeshLibrary::IsKnownPrimitive(const std::string& primitive) { return primitive == "box"; }
+bool MeshLibrary::IsKnownPrimitive(const std::string& primitive) { return Find(primitive) != nullptr; }
 
 Mesh* MeshLibrary::Get(const std::string& primitive, const Vec3& size) {
-    std::string key = primitive + " " + std::to_string(size.x) + "x" + std::to_string(size.y) + "x" + std::to_string(size.z);
-    auto& c = Cache();
-    auto it = c.find(key);
-    if (it != c.end()) return it->second.get();
+    Library& lib = Lib();
+    auto it = lib.meshes.find(KeyView{primitive, size});
+    if (it != lib.meshes.end()) return it->second.get();
+
     auto mesh = std::make_unique<Mesh>();
-    mesh->name = key;
-    if (!IsKnownPrimitive(primitive)) Log::Error("mesh: unknown primitive \"", primitive, "\"; drawing a box");
-    AddBox(*mesh, size);
+    BuildFn build = Find(primitive);
+    Vec3 builtSize = size;
+    if (!build) {
+        if (lib.reportedUnknown.insert(primitive).second)
+            Log::Error("mesh: unknown primitive \"", primitive, "\"; drawing a unit box");
+        build = BuildBox;
+        builtSize = {1, 1, 1};
+    }
+    mesh->name = primitive + " " + Number(size.x) + "x" + Number(size.y) + "x" + Number(size.z);
+    Builder b(*mesh);
+    build(b, builtSize);
     mesh->bounds = mesh->ComputeBounds();
     Mesh* raw = mesh.get();
-    c[key] = std::move(mesh);
+    lib.meshes.emplace(Key{primitive, size}, std::move(mesh));
     return raw;
 }
 
-void MeshLibrary::Clear() { Cache().clear(); }
+void MeshLibrary::Clear() {
+    Lib().meshes.clear();
+    Lib().reportedUnknown.clear();
+}
 
 }  // namespace eng

@@ -1,0 +1,21 @@
+#include "engine/render/BlobShadow.h"
+
+#include <algorithm>
+
+namespace eng {
+
+bool BlobShadow::Footprint(Vec3& center, float& drawRadius, float& drawOpacity) const {
+    const GameObject* o = gameObject();
+    if (!o) return false;
+    Vec3 p = o->position();
+    float height = p.y - groundY;
+    if (height < -0.01f) return false;   // below the ground: nothing to fall on
+    float keep = 1.0f;
+    if (fadeHeight > 0) keep = std::clamp(1.0f - height / fadeHeight, 0.0f, 1.0f);
+    drawOpacity = std::clamp(opacity, 0.0f, 1.0f) * keep;
+    drawRadius = radius * (0.5f + 0.5f * keep);
+    center = {p.x, groundY, p.z};
+    return drawOpacity > 0.0f && drawRadius > 0.0f;
+}
+
+}  // namespace eng
