@@ -19,6 +19,7 @@
 // Contact and trigger hooks arrive between fixed steps.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
@@ -77,6 +78,11 @@ public:
     virtual void OnCollisionExit(const Collision&) {}
     virtual void OnTriggerEnter(Collider*) {}
     virtual void OnTriggerExit(Collider*) {}
+
+    // Checks of loaded content that one field alone cannot make (a code
+    // that no template has...). Called by the content loader once a file's
+    // tree and references exist; each problem is "field: what is wrong".
+    virtual void Validate(std::vector<std::string>& problems) const {}
 
 private:
     friend class World;

@@ -28,9 +28,9 @@ namespace {
 // How one kind of asset is named and read.
 struct AssetKind {
     std::type_index type;
-    const char* typeName;   // for messages
-    const char* folder;     // the asset's name starts with "<folder>/"
-    std::unique_ptr<Asset> (*read)(const Json& j, LoadContext& ctx);
+    std::string typeName;   // for messages
+    std::string folder;     // the asset's name starts with "<folder>/"
+    Content::AssetReader read;
 };
 
 template <class T> void ReadAssetFields(T& asset, const Json& j, LoadContext& ctx, const char* typeName) {
@@ -61,8 +61,10 @@ std::unique_ptr<Asset> ReadAudioClip(const Json& j, LoadContext& ctx) {
     return clip;
 }
 
-const std::vector<AssetKind>& AssetKinds() {
-    static const std::vector<AssetKind> kinds = {
+// Built-in kinds first; other modules add theirs (RegisterAssetKind) from
+// static initialisers, hence the function-local list.
+std::vector<AssetKind>& AssetKinds() {
+    static std::vector<AssetKind> kinds = {
         {std::type_index(typeid(Material)), "Material", "materials", &ReadMaterial},
         {std::type_index(typeid(AudioClip)), "AudioClip", "sounds", &ReadAudioClip},
     };
@@ -75,10 +77,19 @@ const AssetKind* KindOf(std::type_index t) {
     return nullptr;
 }
 
-const AssetKind* KindInFolder(std::string_view folder) {
+// Whether `name` lies under the kind's folder ("anim/clips/run" is under
+// "anim/clips").
+bool InKindFolder(std::string_view name, const AssetKind& k) {
+    return name.size() > k.folder.size() + 1 && name.compare(0, k.folder.size(), k.folder) == 0 &&
+           name[k.folder.size()] == '/';
+}
+
+// The kind whose folder holds `name` (the deepest folder when they nest).
+const AssetKind* KindOfName(std::string_view name) {
+    const AssetKind* best = nullptr;
     for (const auto& k : AssetKinds())
-        if (folder == k.folder) return &k;
-    return nullptr;
+        if (InKindFolder(name, k) && (!best || k.folder.size() > best->folder.size())) best = &k;
+    return best;
 }
 
 struct State {
@@ -345,6 +356,22 @@ void RunFixups(LoadContext& ctx) {
     ctx.fixups.clear();
 }
 
+// Asks every component of the finished tree to check itself.
+void ValidateTree(const GameObject* o, const std::string& parentPath, LoadContext& ctx) {
+    const std::string path = ChildPath(parentPath, o->name);
+    std::vector<std::string> problems;
+    for (const auto& c : o->components()) {
+        problems.clear();
+        c->Validate(problems);
+        if (!problems.empty()) {
+            ctx.objectPath = path;
+            ctx.field = c->Type().name + "." + problems.front();
+            throw ContentError(ctx.Where());
+        }
+    }
+    for (int i = 0; i < o->childCount(); ++i) ValidateTree(o->GetChild(i), path, ctx);
+}
+
 // One root of a file as a template: a plain object or a prefab instance.
 // `slot` names it in messages until its name is known. Nothing is left
 // behind when it fails.
@@ -372,6 +399,7 @@ GameObject* BuildRoot(World& w, const Json& j, LoadContext& ctx, const std::stri
         }
         ctx.root = root;
         RunFixups(ctx);
+        ValidateTree(root, "", ctx);
     } catch (...) {
         ctx.fixups.clear();
         ctx.root = nullptr;
@@ -436,7 +464,7 @@ Asset* FindAsset(std::type_index type, const std::string& name) {
     auto key = std::make_pair(type, name);
     if (auto it = s.assets.find(key); it != s.assets.end()) return it->second.get();
     const AssetKind* kind = KindOf(type);
-    if (!kind || !ValidName(name) || FirstFolder(name) != kind->folder) return nullptr;
+    if (!kind || !ValidName(name) || !InKindFolder(name, *kind)) return nullptr;
     const std::string rel = name + ".json";
     const fs::path path = fs::path(s.root) / rel;
     if (!fs::is_regular_file(path)) return nullptr;
@@ -498,6 +526,15 @@ GameObject* Content::LoadPrefab(const std::string& name) {
     return g;
 }
 
+void Content::RegisterAssetKind(std::type_index kind, std::string typeName, std::string folder, AssetReader read) {
+    for (auto& k : AssetKinds())
+        if (k.type == kind || k.folder == folder) {
+            Log::Error("content: asset kind ", typeName, " (", folder, "/) registered twice");
+            return;
+        }
+    AssetKinds().push_back({kind, std::move(typeName), std::move(folder), std::move(read)});
+}
+
 void Content::RegisterExpander(std::string folder, Expander expander) {
     S().expanders[std::move(folder)] = std::move(expander);
 }
@@ -506,7 +543,7 @@ Asset* Content::LoadAsset(std::type_index type, const std::string& name) {
     if (Asset* a = FindAsset(type, name)) return a;
     const AssetKind* kind = KindOf(type);
     if (!kind) throw ContentError(name + ": this type is not a content asset kind");
-    if (FirstFolder(name) != kind->folder)
+    if (!InKindFolder(name, *kind))
         throw ContentError(name + ": a " + kind->typeName + " is named \"" + kind->folder + "/<name>\"");
     throw ContentError(name + ".json: no " + kind->typeName + " named \"" + name + "\" (the file does not exist)");
 }
@@ -614,13 +651,13 @@ std::vector<std::string> Content::CheckAll(const std::string& root, size_t* file
                 LoadPrefab(name);
             } else if (folder == "scenes") {
                 for (GameObject* g : BuildScene(World::Get(), name.substr(7))) World::Get().DestroyImmediate(g);
-            } else if (const AssetKind* kind = KindInFolder(folder)) {
+            } else if (const AssetKind* kind = KindOfName(name)) {
                 LoadAsset(kind->type, name);
             } else if (IsParseOnlyFolder(folder)) {
                 ReadJsonFile(file, rel);
             } else {
                 std::string known = "prefabs/, scenes/, config/, text/";
-                for (const auto& k : AssetKinds()) known += std::string(", ") + k.folder + "/";
+                for (const auto& k : AssetKinds()) known += ", " + k.folder + "/";
                 for (const auto& [f, e] : S().expanders) known += ", " + f + "/";
                 report(rel + ": unknown content file (expected under " + known + ")");
             }

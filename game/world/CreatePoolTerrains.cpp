@@ -77,3 +77,20 @@ eng::GameObject* CreatePoolTerrains::FindTemplate(const std::string& code) const
     }
     return nullptr;
 }
+
+void CreatePoolTerrains::Validate(std::vector<std::string>& problems) const {
+    for (size_t k = 0; k < listTypeTerrain.size(); ++k) {
+        const eng::GameObject* t = listTypeTerrain[k].get();
+        if (!t) problems.push_back("listTypeTerrain[" + std::to_string(k) + "]: empty template");
+        else if (!t->GetComponent<TerrainInformation>())
+            problems.push_back("listTypeTerrain[" + std::to_string(k) + "]: " + t->name + " has no TerrainInformation");
+    }
+    // Laying a position without a template is a data error: catch it here.
+    for (size_t i = 0; i < listSceneTerrain.size(); ++i) {
+        const auto& codes = listSceneTerrain[i].listTerrain;
+        for (size_t j = 0; j < codes.size(); ++j)
+            if (!FindTemplate(codes[j]))
+                problems.push_back("listSceneTerrain[" + std::to_string(i) + "].listTerrain[" + std::to_string(j) +
+                                   "]: no piece template has the code \"" + codes[j] + "\"");
+    }
+}

@@ -40,6 +40,7 @@ public:
 
     void Awake() override;
     void FixedUpdate() override;
+    void Validate(std::vector<std::string>& problems) const override;
 
 private:
     // The template whose piece code is `code`, or nullptr.

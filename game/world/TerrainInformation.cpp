@@ -109,3 +109,9 @@ void TerrainInformation::Update() {
         }
     }
 }
+
+void TerrainInformation::Validate(std::vector<std::string>& problems) const {
+    // Both coin holders must exist on every piece (they may be empty).
+    if (!coinDisplays) problems.push_back("coinDisplays: must be set");
+    if (!coinInsteads) problems.push_back("coinInsteads: must be set");
+}

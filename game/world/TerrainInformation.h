@@ -33,6 +33,7 @@ public:
     void Restart(bool handleSafe);
 
     void Update() override;   // the spread reset
+    void Validate(std::vector<std::string>& problems) const override;
 
 private:
     void ResetDisplay(int index);
