@@ -14,6 +14,7 @@
 // syntax errors as "file:line:column: ...").
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <typeindex>
 #include <typeinfo>
@@ -48,6 +49,13 @@ public:
         return static_cast<T*>(LoadAsset(std::type_index(typeid(T)), name));
     }
     static Asset* LoadAsset(std::type_index kind, const std::string& name);
+
+    // Makes a kind of asset loadable: files content/<folder>/<name>.json
+    // (folder may be nested: "anim/clips") are read by `read` as `kind`.
+    // Modules outside core register their own kinds at start-up. `read`
+    // reports problems through ctx.Fail; the loader sets assetName.
+    using AssetReader = std::function<std::unique_ptr<Asset>(const Json& j, LoadContext& ctx)>;
+    static void RegisterAssetKind(std::type_index kind, std::string typeName, std::string folder, AssetReader read);
 
     // Adds the roots of content/scenes/<name>.json to the world, each root
     // copied from a fully built template so that Awake sees the complete tree
