@@ -1,5 +1,6 @@
 #include "app/App.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -7,7 +8,6 @@
 #include <iostream>
 #include <random>
 #include <sstream>
-#include <thread>
 
 #include "app/Script.h"
 #include "app/StartupLoader.h"
@@ -15,7 +15,15 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
+#include "engine/audio/Audio.h"
+#include "engine/platform/Input.h"
+#include "engine/platform/InputMap.h"
 #include "engine/platform/Preferences.h"
+#include "engine/platform/Window.h"
+#include "engine/render/DrawList2D.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Graphics.h"
+#include "engine/ui/UiSystem.h"
 #include "game/state/GameClock.h"
 #include "game/state/Modules.h"
 #include "game/state/SaveLoadData.h"
@@ -33,10 +41,13 @@ std::string DataDirectory(const std::string& option) {
     return "./quorvex-data";
 }
 
-App::App(Options options) : options_(std::move(options)) {}
+App::App(Options options) : options_(std::move(options)), uiList_(std::make_unique<eng::DrawList2D>()) {}
 
 App::~App() {
     eng::World::Get().Clear();
+    renderer_.reset();   // needs the window's GL context
+    window_.reset();
+    if (audioOpen_) eng::Audio::Shutdown();
     eng::Preferences::Get().Close();
 }
 
@@ -68,6 +79,13 @@ bool App::Boot(std::string& error) {
         error = "the save settings (content/config/save.json) could not be read";
         return false;
     }
+    // Keys and the controller mean the same with or without a window.
+    if (!eng::InputMap::Current().Load(eng::Content::Root() + "/config/input.json", "config/input.json", error))
+        return false;
+    eng::Input::Reset();
+    eng::Screen::width = options_.screenWidth;
+    eng::Screen::height = options_.screenHeight;
+    eng::Screen::dpiScale = 1;
 
     eng::GameObject* boot = eng::World::Get().CreateGameObject("StartupLoader");
     eng::World::Get().DontDestroyOnLoad(boot);
@@ -77,7 +95,103 @@ bool App::Boot(std::string& error) {
 
 bool App::Ready() const { return StartupLoader::instance && StartupLoader::instance->ready; }
 
-void App::Frame() { eng::World::Get().Tick(options_.dt); }
+bool App::OpenWindow(std::string& error, bool paced) {
+    eng::WindowOptions wo;
+    wo.width = options_.screenWidth;
+    wo.height = options_.screenHeight;
+    wo.paced = paced;
+    window_ = eng::Window::Open(wo, eng::InputMap::Current(), error);
+    if (!window_) return false;
+    renderer_ = eng::Renderer::CreateGL(error);
+    if (!renderer_) {
+        error = "the renderer could not start: " + error;
+        return false;
+    }
+    eng::Audio::Init(false);
+    audioOpen_ = true;
+    return SpawnPresentation(error);
+}
+
+bool App::SpawnPresentation(std::string& error) {
+    for (const char* name : {"world/MenuCamera", "ui/DemoHud"}) {
+        try {
+            eng::GameObject* tmpl = eng::Content::LoadPrefab(name);
+            eng::GameObject* made = eng::World::Get().Instantiate(*tmpl);
+            made->name = tmpl->name;
+            eng::World::Get().DontDestroyOnLoad(made);
+            // Every text of the HUD shows the score (the text and its shadow).
+            std::vector<eng::ui::Text*> texts;
+            made->GetComponentsInChildren(texts, true);
+            for (auto* t : texts) scoreTexts_.emplace_back(t);
+        } catch (const eng::ContentError& e) {
+            error = e.what();
+            return false;
+        }
+    }
+    return true;
+}
+
+void App::ShowScore() {
+    auto tc = TerrainController::instance;
+    if (!tc) return;
+    for (auto& ref : scoreTexts_)
+        if (auto* t = ref.get(); t && t->text != tc->scoreText) t->text = tc->scoreText;
+}
+
+void App::Frame() {
+    float dt = options_.dt;
+    if (realTime_) {
+        using namespace std::chrono;
+        const double now = duration<double>(steady_clock::now().time_since_epoch()).count();
+        // A stall (a dragged window, a breakpoint) is not a long frame of play.
+        if (lastFrame_ > 0) dt = static_cast<float>(std::clamp(now - lastFrame_, 0.0, 0.1));
+        lastFrame_ = now;
+    }
+    // This frame's input: what the window received since the last frame.
+    eng::Input::BeginFrame();
+    if (window_) window_->PollEvents();
+    eng::ui::UiSystem::Get().Update(eng::Screen::width, eng::Screen::height);
+    eng::World::Get().Tick(dt);
+    ShowScore();
+    if (window_) {
+        Render();
+        window_->Present();
+    }
+}
+
+void App::Render() {
+    const int w = window_->drawableWidth(), h = window_->drawableHeight();
+    eng::ui::UiSystem::Get().BuildDrawList(*uiList_, w, h);
+    renderer_->RenderFrame(eng::World::Get(), w, h, uiList_.get());
+}
+
+bool App::QuitRequested() const { return window_ && window_->quitRequested(); }
+
+bool App::Screenshot(const std::string& path, std::string& error) {
+    if (!window_) {
+        error = "screenshot needs the window; run without --headless";
+        return false;
+    }
+    // The frame on screen was already presented; drawing the unchanged
+    // state again gives the same picture in the back buffer to read.
+    Render();
+    const int w = window_->drawableWidth(), h = window_->drawableHeight();
+    std::vector<unsigned char> rgba;
+    if (!renderer_->ReadPixels(w, h, rgba)) {
+        error = "screenshot: the frame could not be read back";
+        return false;
+    }
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(parent, ec);
+    }
+    if (!eng::WritePng(path, w, h, rgba, error)) {
+        error = "screenshot: " + error;
+        return false;
+    }
+    return true;
+}
 
 bool App::RunUntilReady(std::string& error) {
     // Generous: the pool builds one piece per physics step.
@@ -89,6 +203,10 @@ bool App::RunUntilReady(std::string& error) {
             return false;
         }
         Frame();
+        if (QuitRequested()) {
+            error = "the window was closed during start-up";
+            return false;
+        }
     }
     error = "the track was not ready after 120 s of start-up";
     return false;
@@ -202,10 +320,10 @@ int App::Run() {
         std::cerr << "quorvex: " << error << "\n";
         return 1;
     }
-    if (!options_.headless) {
-        // The window, renderer and input arrive with the platform work; until
-        // then the game runs its simulation in real time and reports it.
-        eng::Log::Warning("the game window is not built yet: running without a window (use --headless for tests)");
+    // A script runs its frames as fast as they come, as a headless run does.
+    if (!options_.headless && !OpenWindow(error, options_.script.empty())) {
+        std::cerr << "quorvex: " << error << "\n";
+        return 1;
     }
     if (!options_.script.empty()) {
         if (options_.script == "-") return RunScript(std::cin, std::cout, std::cerr);
@@ -216,20 +334,42 @@ int App::Run() {
         }
         return RunScript(file, std::cout, std::cerr);
     }
+    if (options_.headless) {
+        if (!RunUntilReady(error)) {
+            std::cerr << "quorvex: " << error << "\n";
+            return 1;
+        }
+        std::cout << State().dump() << std::endl;
+        return 0;
+    }
+    return RunDemo();
+}
+
+// Until the hero and the menu exist, the window shows the track running
+// under the menu camera, with the score and the music. It is a real run
+// (Modules.statusGame play) set up without touching the player's settings,
+// so a player who has not finished the tutorial sees its first pieces loop,
+// with no score, as the tutorial rule says.
+int App::RunDemo() {
+    std::string error;
+    realTime_ = true;
     if (!RunUntilReady(error)) {
+        if (QuitRequested()) return 0;
         std::cerr << "quorvex: " << error << "\n";
         return 1;
     }
-    std::cout << State().dump() << std::endl;
-    if (options_.headless) return 0;
-    // Without a window: run at the frame time in real time, a state line a second.
-    auto next = std::chrono::steady_clock::now();
-    for (long long frame = 0;; ++frame) {
+    Modules::statusGame = StatusGame::play;
+    const auto start = std::chrono::steady_clock::now();
+    long long frames = 0;
+    while (!QuitRequested()) {
         Frame();
-        if (frame % static_cast<long long>(1.0f / options_.dt) == 0) std::cout << State().dump() << std::endl;
-        next += std::chrono::microseconds(static_cast<long long>(options_.dt * 1e6));
-        std::this_thread::sleep_until(next);
+        ++frames;
+        // The game's pause key; the demo has nothing to pause to.
+        if (eng::Input::GetActionDown("pause")) window_->RequestQuit();
     }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    eng::Log::Info("window: ", frames, " frames in ", seconds, " s (", seconds > 0 ? frames / seconds : 0.0, " per second)");
+    return 0;
 }
 
 }  // namespace app

@@ -1,11 +1,23 @@
 #pragma once
 // The executable's wiring: options, data folder and preferences, content,
-// the start-up loader, the frame loop and the automation script.
+// the start-up loader, the window, renderer and sound, the frame loop and
+// the automation script.
 #include <iosfwd>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "app/Options.h"
 #include "engine/core/Reflect.h"
+
+namespace eng {
+struct DrawList2D;
+class Renderer;
+class Window;
+}  // namespace eng
+namespace eng::ui {
+class Text;
+}
 
 namespace app {
 
@@ -17,8 +29,27 @@ public:
     // Everything before the first frame. False (with a message) when the
     // game cannot start: bad options, unreadable content.
     bool Boot(std::string& error);
-    // One frame of the fixed headless frame time.
+    // Opens the window, the GL renderer and the sound device and adds what
+    // the window shows (camera, HUD, music). Boot first. `paced`: vsync or
+    // a sleep to about 60 frames a second; scripts and benchmarks run
+    // unpaced. On failure returns false with the one-line reason.
+    bool OpenWindow(std::string& error, bool paced = true);
+    // The camera, light, HUD and music of the demo; part of OpenWindow,
+    // public for the benchmarks.
+    bool SpawnPresentation(std::string& error);
+    bool windowed() const { return window_ != nullptr; }
+    eng::Window* window() const { return window_.get(); }
+    eng::Renderer* renderer() const { return renderer_.get(); }
+
+    // One frame: window events, the world step (the fixed --dt, or the
+    // real time since the last frame when playing in the window), then
+    // drawing and presenting when there is a window.
     void Frame();
+    // Closed window or quit key: the loops stop.
+    bool QuitRequested() const;
+    // Writes a PNG of the current frame (drawn again from the current
+    // state, nothing advances). Needs the window.
+    bool Screenshot(const std::string& path, std::string& error);
     // Frames until the start-up loader has laid the track.
     bool RunUntilReady(std::string& error);
     bool Ready() const;
@@ -39,10 +70,22 @@ public:
 
 private:
     const eng::FieldInfo* ResolveField(const std::string& name, void*& object, std::string& error) const;
+    void Render();
+    void ShowScore();
+    int RunDemo();
 
     Options options_;
     std::string dataDir_;
     bool scriptMode_ = false;
+    bool realTime_ = false;        // frames advance by the clock (the interactive window)
+    double lastFrame_ = 0;
+    std::unique_ptr<eng::Window> window_;
+    std::unique_ptr<eng::Renderer> renderer_;
+    std::unique_ptr<eng::DrawList2D> uiList_;   // rebuilt each frame, storage kept
+    // The HUD's score texts, given the track controller's score text each
+    // frame until the in-run HUD exists.
+    std::vector<eng::Ref<eng::ui::Text>> scoreTexts_;
+    bool audioOpen_ = false;
 };
 
 // Where preferences, logs and analytics go: --data, else

@@ -67,7 +67,7 @@ eng::Json ValueOf(const ScriptRunner::Word& w) {
 }  // namespace
 
 int ScriptRunner::Run(std::istream& in) {
-    static const std::set<std::string> later = {"tap", "press", "move", "release", "swipe", "key", "click", "screenshot"};
+    static const std::set<std::string> later = {"tap", "press", "move", "release", "swipe", "key", "click"};
     std::string error;
     if (!app_.RunUntilReady(error)) {
         err_ << "quorvex: " << error << std::endl;
@@ -79,6 +79,7 @@ int ScriptRunner::Run(std::istream& in) {
     std::vector<Word> w;
     while (std::getline(in, text)) {
         ++lineNo;
+        if (app_.QuitRequested()) break;
         if (!Split(text, w)) return Fail(lineNo, "unterminated quote");
         if (w.empty() || w[0].text[0] == '#') continue;
         const std::string& cmd = w[0].text;
@@ -93,12 +94,12 @@ int ScriptRunner::Run(std::istream& in) {
             if (!expect(1, "wait SECONDS")) return 2;
             if (!ParseNumber(w[1].text, seconds) || seconds < 0) return Fail(lineNo, "wait: expected seconds, got \"" + w[1].text + "\"");
             long long frames = std::llround(seconds / dt);
-            for (long long i = 0; i < frames; ++i) app_.Frame();
+            for (long long i = 0; i < frames && !app_.QuitRequested(); ++i) app_.Frame();
         } else if (cmd == "frames") {
             long long n;
             if (!expect(1, "frames N")) return 2;
             if (!ParseInt(w[1].text, n) || n < 0) return Fail(lineNo, "frames: expected a whole number, got \"" + w[1].text + "\"");
-            for (long long i = 0; i < n; ++i) app_.Frame();
+            for (long long i = 0; i < n && !app_.QuitRequested(); ++i) app_.Frame();
         } else if (cmd == "state") {
             if (!expect(0, "state")) return 2;
             out_ << app_.State().dump() << std::endl;
@@ -135,6 +136,9 @@ int ScriptRunner::Run(std::istream& in) {
                 return Fail(lineNo, "setpref: type must be int, float or string, got \"" + type + "\"");
             }
             if (!prefs.Save()) return Fail(lineNo, "setpref: the preferences could not be written", 1);
+        } else if (cmd == "screenshot") {
+            if (!expect(1, "screenshot PATH")) return 2;
+            if (!app_.Screenshot(w[1].text, error)) return Fail(lineNo, error, app_.windowed() ? 1 : 2);
         } else if (cmd == "quit") {
             if (!expect(0, "quit")) return 2;
             return 0;
@@ -143,6 +147,10 @@ int ScriptRunner::Run(std::istream& in) {
         } else {
             return Fail(lineNo, "unknown command \"" + cmd + "\"");
         }
+    }
+    if (app_.QuitRequested()) {
+        err_ << "quorvex: the window was closed before the script ended" << std::endl;
+        return 1;
     }
     return 0;
 }

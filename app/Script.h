@@ -13,8 +13,9 @@ class App;
 class ScriptRunner {
 public:
     ScriptRunner(App& app, std::ostream& out, std::ostream& err) : app_(app), out_(out), err_(err) {}
-    // Returns the exit status: 0, 2 for a bad line, 3 for a command that
-    // needs a part of the game not built yet, 1 when the game failed.
+    // Returns the exit status: 0, 2 for a bad line (a screenshot without
+    // the window included), 3 for a command that needs a part of the game
+    // not built yet, 1 when the game failed or the window was closed.
     int Run(std::istream& in);
 
     // Splits a line into words; "double quoted" words keep their spaces

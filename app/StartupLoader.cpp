@@ -32,6 +32,9 @@ eng::Routine StartupLoader::Load() {
     Modules::CountLaunch();
     Modules::LoadDataSave();
 
+    if (!worldBendPrefab.empty() && !eng::World::Get().Find("WorldBend"))
+        if (!Spawn(worldBendPrefab)) co_return;
+
     if (auto old = Modules::poolOthers) eng::World::Get().DestroyImmediate(old.get());
     eng::GameObject* others = Spawn(poolOthersPrefab);
     if (!others) co_return;

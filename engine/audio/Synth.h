@@ -10,8 +10,35 @@
 //          round to the start, so the loop joins without a seam
 // tone, noise and chord may stack further recipes as "layers".
 //
+// Parameters (seconds, Hz; a frequency may also be a note name like "F#5"):
+//   envelope  attack, decay, sustain (level 0-1, default 0), hold (effects),
+//             release, curve (1 straight, higher falls faster first)
+//   tone      wave (sine), duty (square only, 0.5), frequency (440),
+//             frequencyEnd, sweep (exponential|linear), sweepTime (whole
+//             sound), vibratoRate (5), vibratoDepth (semitones, 0),
+//             lowpass, highpass, volume (1), envelope, layers
+//   noise     filter (none|lowpass|highpass|bandpass), frequency,
+//             frequencyEnd, sweep, sweepTime, q, seed, volume, envelope, layers
+//   chord     notes (list), arpeggio (seconds between onsets), the tone's
+//             keys apart from frequency/frequencyEnd/sweep
+//   layers    [{"recipe": tone|noise|chord, "params": {...}, "delay": s}]
+//   music     bpm, beatsPerBar (4), bars, stepsPerBeat (4), volume, tracks:
+//             each track has name, volume, pan (-1..1), stepsPerBeat,
+//             lowpass, highpass, echo (delay s), echoFeedback, echoMix, and
+//             either "notes" with an instrument (the tone's wave, duty,
+//             vibrato, envelope without hold, sustain default 0.7, gate:
+//             share of the note's steps it is held, 0.9) or "hits" with
+//             "sound" (a layer-style recipe for one hit). Steps are tokens:
+//             "A4", a chord "D4+F#4+A4", "-" holds, "." rests, drums "x"
+//             and soft "o"; "|" marks (and checks) a bar; a list of texts
+//             is one pattern with a bar between texts; a pattern shorter
+//             than the loop repeats.
+// An effect lasts attack + decay + hold + release (plus arpeggio and layer
+// delays); music lasts its bars exactly. Unknown keys are errors.
+//
 // Every sound is rendered at 44100 Hz; effects are mono, music is stereo.
-// The same recipe always gives the same samples (noise has its own seed).
+// A recipe gives the same samples every time: noise has its own seed, apart
+// from the game's random numbers.
 // Does not: stream, read audio files, or change anything at run time.
 #include <cstddef>
 #include <string>

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
-#include <map>
 #include <memory>
 #include <set>
 #include <string_view>
+#include <unordered_map>
 
 #include "engine/core/Log.h"
 
@@ -192,13 +193,15 @@ void BuildWedge(Builder& b, const Vec3& s) {
 
 void BuildTorus(Builder& b, const Vec3& s) {
     const int tube = kRings;
-    const float r = s.y * 0.5f;
-    const float ringX = std::max(s.x * 0.5f - r, 0.0f), ringZ = std::max(s.z * 0.5f - r, 0.0f);
-    // Radial reach of the tube in each direction scales with the footprint so
-    // that the outer edge lands exactly on size.x / 2 and size.z / 2.
+    // The tube is round unless it is too thick for the ring: then it
+    // flattens radially, closing the hole at most, so the outer edge still
+    // lands on size / 2 and the surface never passes through itself.
+    const float ry = s.y * 0.5f;
+    const float rr = std::min({ry, s.x * 0.25f, s.z * 0.25f});
+    const float ringX = s.x * 0.5f - rr, ringZ = s.z * 0.5f - rr;
     auto P = [&](float a, float t) {
         float c = std::cos(t);
-        return Vec3{(ringX + r * c) * std::cos(a), r * std::sin(t), -(ringZ + r * c) * std::sin(a)};
+        return Vec3{(ringX + rr * c) * std::cos(a), ry * std::sin(t), -(ringZ + rr * c) * std::sin(a)};
     };
     for (int i = 0; i < kSegments; ++i) {
         float a0 = 2 * kPi * static_cast<float>(i) / kSegments, a1 = 2 * kPi * static_cast<float>(i + 1) / kSegments;
@@ -240,21 +243,38 @@ struct KeyView {
     std::string_view primitive;
     Vec3 size;
 };
-template <class A, class B> bool KeyLess(const A& a, const B& b) {
-    if (a.primitive != b.primitive) return a.primitive < b.primitive;
-    if (a.size.x != b.size.x) return a.size.x < b.size.x;
-    if (a.size.y != b.size.y) return a.size.y < b.size.y;
-    return a.size.z < b.size.z;
+KeyView View(const Key& k) { return {k.primitive, k.size}; }
+KeyView View(const KeyView& k) { return k; }
+// Sizes compare by their bits (with -0 as 0), so that even a NaN size finds
+// its mesh again instead of building a new one every frame.
+uint32_t Bits(float f) {
+    if (f == 0) return 0;
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
 }
-struct KeyCompare {
+struct KeyHash {
     using is_transparent = void;
-    bool operator()(const Key& a, const Key& b) const { return KeyLess(a, b); }
-    bool operator()(const Key& a, const KeyView& b) const { return KeyLess(KeyView{a.primitive, a.size}, b); }
-    bool operator()(const KeyView& a, const Key& b) const { return KeyLess(a, KeyView{b.primitive, b.size}); }
+    template <class K> size_t operator()(const K& key) const {
+        KeyView k = View(key);
+        // FNV-1a: the names are a few letters, a general string hash costs more.
+        uint64_t h = 0xcbf29ce484222325ull;
+        for (char ch : k.primitive) h = (h ^ static_cast<unsigned char>(ch)) * 0x100000001b3ull;
+        for (float f : {k.size.x, k.size.y, k.size.z}) h = (h ^ Bits(f)) * 0x100000001b3ull;
+        return static_cast<size_t>(h ^ (h >> 29));
+    }
+};
+struct KeyEqual {
+    using is_transparent = void;
+    template <class A, class B> bool operator()(const A& a, const B& b) const {
+        KeyView x = View(a), y = View(b);
+        return Bits(x.size.x) == Bits(y.size.x) && Bits(x.size.y) == Bits(y.size.y) && Bits(x.size.z) == Bits(y.size.z) &&
+               x.primitive == y.primitive;
+    }
 };
 
 struct Library {
-    std::map<Key, std::unique_ptr<Mesh>, KeyCompare> meshes;
+    std::unordered_map<Key, std::unique_ptr<Mesh>, KeyHash, KeyEqual> meshes;
     std::set<std::string, std::less<>> reportedUnknown;
 };
 Library& Lib() {

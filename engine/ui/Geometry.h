@@ -31,7 +31,7 @@ struct Affine2D {
     // The size one local unit has on screen (for a uniform scale).
     float UniformScale() const { return std::sqrt(std::fabs(Determinant())); }
     bool AxisAligned() const { return b == 0 && c == 0; }
-    // The identity when singular (a zero scale hits nothing).
+    // False when singular (a zero scale: nothing maps back).
     bool Invert(Affine2D& out) const {
         float det = Determinant();
         if (det == 0) return false;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/Random.h"
+#include "game/runner/EnemyHandler.h"
 #include "game/runner/ItemInformation.h"
 #include "game/state/GameConstants.h"
 #include "game/state/Modules.h"
@@ -62,8 +63,14 @@ void BarrierController::OnEnable() {
     Shouldcallhit = true;
     cat->localPosition = eng::Vec3{0, 0, 0};
     cat->SetLocalEulerAngles(eng::Vec3{0, 180, 0});
-    // The rider's animation speed follows the run speed once EnemyHandler
-    // exists (SetAnimatorSpeed).
+    if (EnemyHandler* rider = Rider()) rider->SetAnimatorSpeed();
+}
+
+EnemyHandler* BarrierController::Rider() const {
+    // The rider carries its handler, on itself or on its model root.
+    if (eng::GameObject* c = cat.get())
+        if (auto* handler = c->GetComponentInChildren<EnemyHandler>(true)) return handler;
+    return gameObject()->GetComponentInChildren<EnemyHandler>(true);
 }
 
 void BarrierController::FixedUpdate() {
@@ -90,8 +97,7 @@ void BarrierController::FixedUpdate() {
             const eng::Vec3 h = hero->position();
             if (std::fabs(h.y - p.y) < kHornHeight && std::fabs(h.x - p.x) < kHornSide &&
                 eng::Random::Range(0, 100) < percentPlay) {
-                // The horn (audioHorn) sounds through the shared sound player,
-                // which arrives with the run lifecycle.
+                Modules::PlayAudioClipFree(audioHorn, false);
                 if (listLights) listLights->SetActive(true);
             }
         }
@@ -99,7 +105,6 @@ void BarrierController::FixedUpdate() {
 
     if (catAvailable && Shouldcallhit && hero && eng::Vec3::Distance(hero->position(), p) < kCatNear) {
         Shouldcallhit = false;
-        // The rider's "player near" reaction (EnemyHandler.PlayerGetsNear)
-        // joins once EnemyHandler exists.
+        if (EnemyHandler* rider = Rider()) rider->PlayerGetsNear();
     }
 }

@@ -5,6 +5,8 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/Reflect.h"
 
+class EnemyHandler;
+
 class BarrierController : public eng::Component {
 public:
     float lengthBarrier = 0;
@@ -42,6 +44,7 @@ public:
 
 private:
     void Hide();
+    EnemyHandler* Rider() const;
 };
 
 ENG_REFLECT(BarrierController,

@@ -1,10 +1,21 @@
 #include "game/runner/BarrierInformation.h"
 
 #include "engine/physics/Collider.h"
+#include "game/runner/HeroController.h"
 
 void BarrierInformation::Awake() {
     // Most obstacles are their own group; only grouped ones name a parent.
     if (!parentBarrier) parentBarrier = gameObject();
+}
+
+void BarrierInformation::OnEnable() {
+    if (DrumAniamator) DrumAniamator->SetEnabled(true);
+}
+
+void BarrierInformation::OnCollisionEnter(const eng::Collision& collision) {
+    // The hero's body is the dynamic side of the pair, so it is `other`.
+    if (!DrumAniamator || !collision.other || !collision.other->GetComponent<HeroController>()) return;
+    DrumAniamator->SetEnabled(false);
 }
 
 void BarrierInformation::DisColl() { CollFalse(); }

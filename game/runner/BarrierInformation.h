@@ -1,6 +1,7 @@
 #pragma once
 // What an obstacle collider tells the hero when it is touched: how the
 // contact counts, which crash it causes, and which group to clear.
+#include "engine/anim/Animator.h"
 #include "engine/core/Reflect.h"
 
 // Side of a contact as the hero classifies it.
@@ -25,8 +26,8 @@ public:
     bool neverDestroy = false;
     eng::Ref<eng::GameObject> parentBarrier;
     eng::Ref<eng::GameObject> coll03;
-    // DrumAniamator (the optional state-machine animator switched on with the
-    // obstacle and off at the hero's touch) joins once the animator exists.
+    // Optional: runs while the obstacle is out, stops when the hero touches it.
+    eng::Ref<eng::Animator> DrumAniamator;
 
     // Switches coll03's collider off for a moment (tunnels at a continue).
     void DisColl();
@@ -38,6 +39,8 @@ public:
     static constexpr float kCollOffSeconds = 3.1f;
 
     void Awake() override;
+    void OnEnable() override;
+    void OnCollisionEnter(const eng::Collision& collision) override;
 
 private:
     void SetCollEnabled(bool value);
@@ -46,4 +49,5 @@ private:
 ENG_REFLECT(BarrierInformation,
     ENG_FIELD(supportSkis), ENG_FIELD(typeBarrier), ENG_FIELD(typeFalling), ENG_FIELD(isWallLeft),
     ENG_FIELD(isWallRight), ENG_FIELD(neverDestroy), ENG_FIELD(parentBarrier), ENG_FIELD(coll03),
+    ENG_FIELD(DrumAniamator),
     ENG_METHOD(DisColl), ENG_METHOD(CollFalse), ENG_METHOD(CollTrue))

@@ -270,6 +270,38 @@ public:
     static float ParseThousandths(const std::string& text);
     static std::string JoinCodes(const std::vector<std::string>& codes);
     static std::vector<std::string> SplitCodes(const std::string& text);
+
+    // ---- run lifecycle (ModulesRun.cpp) -------------------------------------
+    // Resets the run values before every run (the HUD's run reset).
+    static void ResetGame();
+    // A continue paid with keys: 1, 2, 4 ... keys for the continues of one
+    // run. False (and nothing changes) when the player has too few.
+    static bool HandleReborn();
+    // The run-state half of a paid continue.
+    static void RebornGame();
+    // A continue after a rewarded video: free, and the next paid one costs the same.
+    static void RebornWithVideo();
+    // Clears the obstacles and pickups around the hero so a continue does
+    // not crash again at once.
+    static void ClearAreaReborn();
+    // Ends the run: remembers the track position and opens the next screen.
+    static void HandleGameOver();
+    // The next-screen rule of the game over, with its own side effects (a
+    // new best score is saved here). Returns the screen's menu name:
+    // "highscore_menu", "chest_box_open_Menu", "character_unlock_menu" or "summary_menu".
+    static std::string PrepareGameOverScreen();
+    // The reward of the cool-down video offers, by itemBonusViewAds.
+    static void RewardKeysSkis();
+    // A one-shot sound from the shared pool; a coin's pitch rises along a
+    // quick run of coins and it plays at most once per 0.1 s.
+    static void PlayAudioClipFree(const eng::Ref<eng::AudioClip>& audio, bool typeCoin);
+    // A looping sound on `tran`'s own player (added when it has none).
+    static void PlayAudioClipLoop(const eng::Ref<eng::AudioClip>& audio, eng::GameObject* tran);
+    // Physics steps in `seconds`, rounded up.
+    static int SecondsToTimePerFrame(float seconds);
+    // The first descendant named `name`, depth first in child order.
+    static eng::GameObject* GetChildObject(eng::GameObject* obj, const std::string& name);
+    static void SetLayer(eng::GameObject* parent, const std::string& layerName, bool includeChildren);
 };
 
 // Plain values only: what the automation can get and set by name.

@@ -1,6 +1,7 @@
 #include "game/world/PlayParticle.h"
 
 #include "engine/render/ParticleSystem.h"
+#include "game/state/Modules.h"
 
 bool PlayParticle::IsPlay() const {
     eng::GameObject* self = gameObject();
@@ -10,9 +11,7 @@ bool PlayParticle::IsPlay() const {
 }
 
 void PlayParticle::Play(bool isCoins) {
-    // audioPlay goes through the shared sound player
-    // (Modules::PlayAudioClipFree(audioPlay, isCoins)); the sound player
-    // arrives with the run lifecycle.
+    Modules::PlayAudioClipFree(audioPlay, isCoins);
     eng::GameObject* self = gameObject();
     for (int i = 0; i < self->childCount(); ++i)
         if (auto* emitter = self->GetChild(i)->GetComponent<eng::ParticleSystem>()) emitter->Play();

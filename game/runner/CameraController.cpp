@@ -1,0 +1,131 @@
+#include "game/runner/CameraController.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "game/runner/HeroController.h"
+#include "game/state/Modules.h"
+
+void CameraController::Awake() {
+    instance = this;
+    originTimeFollow = timeFollow;
+}
+
+void CameraController::OnEnable() {
+    CancelInvoke();
+    Invoke("CheckDoneAnimation", kCheckInterval);
+}
+
+void CameraController::OnDisable() { CancelInvoke(); }
+
+void CameraController::CallStart() {
+    CancelInvoke();
+    deltaPoint = eng::Vec3{};
+    deltaAngle = eng::Vec3{};
+    allowFollow = true;
+    ResetPointAngle();
+    timeFollow = originTimeFollow;
+    Invoke("CheckDoneAnimation", kCheckInterval);
+}
+
+void CameraController::CheckDoneAnimation() {
+    auto* rig = GetComponent<eng::Animator>();
+    if (rig && !rig->IsInState("CameraMenuRun")) {
+        Invoke("CheckDoneAnimation", kCheckInterval);
+        return;
+    }
+    if (!rig) {
+        // Nothing to wait for: a rig without an intro follows at once.
+        eng::Log::Warning("CameraController on '", gameObject()->Path(),
+                          "': no Animator on the camera object, following without the intro");
+    }
+    objectFollow = Modules::mainCharacter;
+    if (rig) rig->SetEnabled(false);
+    originDeltaPoint = originPoint;
+    deltaPoint = originDeltaPoint;
+    deltaAngle = originAngle;
+    mesStartFollow = true;
+}
+
+void CameraController::StartMainGame() {
+    // Seam: forwards to PageMainGame::instance->StartMainGame() once the HUD
+    // page exists; without the page the rig's cue is dropped.
+}
+
+void CameraController::ResetTimeFollow() { timeFollow = originTimeFollow; }
+
+void CameraController::ResetDeltaPoint() { deltaPoint = originDeltaPoint; }
+
+void CameraController::UpdateDeltaPoint(const eng::Vec3& addMore) { deltaPoint += addMore; }
+
+void CameraController::SetPointAngle(const eng::Vec3& newPoint, const eng::Vec3& newAngle, float timeStay,
+                                     float newTimeFollow) {
+    timeFollow = newTimeFollow;
+    allowFollow = false;
+    gameObject()->SetPosition(newPoint);
+    gameObject()->SetRotation(eng::Quat::Euler(newAngle));
+    Invoke("StartAllowFollow", timeStay);
+}
+
+void CameraController::StartAllowFollow() { allowFollow = true; }
+
+void CameraController::ResetPointAngle() {
+    gameObject()->SetPosition(originPoint);
+    gameObject()->SetRotation(eng::Quat::Euler(originAngle));
+}
+
+void CameraController::SetObjectFollow(eng::GameObject* newObject) { objectFollow = newObject; }
+
+float CameraController::HeightDrop(float y) const {
+    const float base = y < heightBasic ? heightUnder : heightBasic;
+    if (y >= base + heightMaxAllow || numConver == 0) return 0;
+    return (y - base) / numConver;
+}
+
+bool CameraController::HeightRuleApplies() const {
+    if (Modules::useJumper || Modules::useRocket || Modules::useCable) return false;
+    if (Modules::statusGame == StatusGame::flyScene) return false;
+    if (Modules::allowUseHoverbike) return false;
+    // A followed object that is not the hero (a gate's follow point) has no
+    // bonus-road flag: the rule applies to it as to a running hero.
+    if (eng::GameObject* followed = objectFollow.get())
+        if (auto* hero = followed->GetComponent<HeroController>(); hero && hero->hideMeshBonus) return false;
+    return true;
+}
+
+eng::Vec3 CameraController::SmoothDamp(const eng::Vec3& current, const eng::Vec3& target, eng::Vec3& velocity,
+                                       float smoothTime, float deltaTime) {
+    const float s = std::max(smoothTime, 0.0001f);
+    const float omega = 2.0f / s;
+    const float x = omega * deltaTime;
+    const float k = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+    const eng::Vec3 change = current - target;
+    const eng::Vec3 temp = (velocity + change * omega) * deltaTime;
+    velocity = (velocity - temp * omega) * k;
+    eng::Vec3 result = target + (change + temp) * k;
+    // Never past the target: a step that would overshoot lands on it and stops.
+    if (eng::Vec3::Dot(target - current, result - target) > 0) {
+        result = target;
+        velocity = eng::Vec3{};
+    }
+    return result;
+}
+
+void CameraController::LateUpdate() {
+    if (!mesStartFollow || !allowFollow) return;
+    eng::GameObject* followed = objectFollow.get();
+    if (!followed) return;
+
+    eng::Vec3 offset = deltaPoint;
+    const eng::Vec3 at = followed->position();
+    if (HeightRuleApplies()) offset.y -= HeightDrop(at.y);
+
+    eng::GameObject* self = gameObject();
+    const float dt = eng::Time::deltaTime;
+    const eng::Vec3 pointTarget = at + offset;
+    const eng::Vec3 angleTarget = followed->rotation().EulerAngles() + deltaAngle;
+    self->SetPosition(SmoothDamp(self->position(), pointTarget, velocityPoint, timeFollow, dt));
+    self->SetRotation(
+        eng::Quat::Euler(SmoothDamp(self->rotation().EulerAngles(), angleTarget, velocityRotate, timeFollow, dt)));
+}

@@ -1,0 +1,353 @@
+#pragma once
+// The runner character. Turns swipes into lane changes, jumps and rolls,
+// moves the character between the three lanes (it never moves forward: the
+// track comes to it), bounces it back after a side hit, picks its clips, and
+// decides what each contact with an obstacle means: a landing, a stumble or
+// a crash.
+//
+//   HeroController.cpp   swipes, lanes, rise and fall, bounce back, the frame step
+//   HeroAnimation.cpp    which clip plays for what, and the return to running
+//   HeroCollisions.cpp   contacts, stumbles, crashes and the save-me decision
+//   HeroTutorial.cpp     the swipe guide of the first run
+#include <string>
+#include <vector>
+
+#include "engine/anim/Animation.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/Reflect.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/ui/Icon.h"
+#include "game/runner/BarrierInformation.h"
+#include "game/runner/HeroEnums.h"
+#include "game/runner/WarnOnce.h"
+
+class HeroController : public eng::Component {
+public:
+    static inline eng::Ref<HeroController> instance;
+
+    // ---- identity and shop data ----
+    std::string idHero = "001";
+    std::string codeBody = "N01";
+    std::string BodyName = "pony_2";
+    float costHero = 10000;
+    int noteHero = 0;
+    eng::Ref<eng::ui::Icon> iconSale;
+    std::vector<eng::Ref<eng::GameObject>> listObjectHide;
+    eng::Ref<eng::GameObject> pointShowHero;
+    eng::Ref<eng::GameObject> modelIdelStun;
+    eng::Ref<eng::GameObject> StunEffect;
+    bool DisableControls = false;
+
+    // ---- parts of the character ----
+    eng::Ref<eng::GameObject> myCollider;   // holds the collision volume; scaled by the roll
+    eng::Ref<eng::Animation> aniHero;
+    eng::Ref<eng::GameObject> pointCheckRay;
+
+    // ---- tuning ----
+    float numSpeedAni = 3.0f;
+    float numSpeedAct = 2.0f;
+    float moveLeftRight = 5.0f;   // lane width: lane n is at x = moveLeftRight * n
+    float speedMoveLeftRight = 1.0f;
+    float speedMoveBack = 1.0f;
+    float jumpNormalHeight = 5.0f;
+    float speedJumpNormal = 1.0f;
+    float jumpPowerHeight = 7.0f;
+    float speedJumpPower = 1.0f;
+    float jumpRocketHeight = 20.0f;
+    float speedJumpRocket = 1.0f;
+    float jumpJumperHeight = 20.0f;
+    float speedJumpJumper = 1.0f;
+    float jumpCableHeight = 20.0f;
+    float speedJumpCable = 1.0f;
+    float jumpBonusHeight = 10.0f;
+    float speedJumpBonus = 1.0f;
+    float balloonHeight = 100.0f;
+    float speedBalloonFly = 1.0f;
+    float originScaleY = 1.0f;
+    float originScaleX = 1.0f;
+    float originPointY = 0.5f;
+
+    // ---- motion state ----
+    StatusHero statusHero = StatusHero::run;
+    int onlyShowMenu = 0;     // > 0: a menu display that never runs
+    int addMoreMove = 0;      // queued move: 0 none, 1 left, 2 right, 3 up, 4 down
+    bool isDown = false;      // rolling
+    bool mesStartMove = false;
+    bool doneMoveLeftRight = true;
+    bool stopMoveLeftRight = false;
+    float speedMove = 1.0f;
+    int sightCheckMove = 1;
+    bool mesStartJump = false;
+    bool doneJumpHero = true;
+    bool checkFalling = false;
+    float speedJump = 1.0f;
+    float maxHeightJump = 100.0f;
+    float timeBeginJump = 0;
+    float timeLerpJump = 100.0f;
+    float timeFallJumper = 2.0f;
+    float countTimeFallJumper = 0;
+    float timeFallPower = 0.3f;
+    float countTimeFallPower = 0;
+    float timeFallNormal = 0.2f;
+    float countTimeFallNormal = 0;
+    bool mesStartBack = false;
+    bool doneBackHero = true;
+    float speedBack = 1.0f;
+    int sightCheckBack = 1;
+    int handleJumpSkisWall = 0;   // hoverboard wall ride: 1 wall on the left, 2 on the right
+    eng::Vec3 oldPointBefore{};
+    int numberLaneOld = 0;
+    int numberLaneNew = 0;
+
+    // ---- collision bookkeeping ----
+    TypeCollider typeCollider = TypeCollider::front;
+    int checkEnterExitCol = 0;   // instance id of the object stood on
+    std::vector<eng::Ref<eng::Collider>> listCollCheck;
+
+    // ---- power-up models, bonus road and balloon ----
+    bool hideMeshBonus = false;
+    bool overBonusRoad = false;
+    eng::Ref<eng::GameObject> mySkis;
+    eng::Ref<eng::GameObject> skisNow;
+    eng::Ref<eng::GameObject> skisHide;
+    eng::Ref<eng::GameObject> myParachute;
+    eng::Ref<eng::GameObject> itemCamera;
+    eng::Ref<eng::GameObject> myHotAirBalloon;
+    float speedFlying = 1.0f;
+    float timeFlying = 0;
+    float runTimeFlying = 0;
+    bool isFlying = false;
+    bool mesFlyBalloon = false;
+    std::string valueChallenge = "";
+    int indexChallenge = -1;
+
+    // ---- clips ----
+    TypeAniRun typeAniRun = TypeAniRun::runNormal;
+    TypeAniRun mesAniRunNow = TypeAniRun::none;
+    std::string CurrentAnimationName;
+    using Clip = eng::Ref<eng::AnimationClip>;
+    using ClipList = std::vector<Clip>;
+    Clip aniIdleMenu, aniRunNormal, aniRunMagnet, aniRunSkis, aniRunSkisMagnet, aniRunRocket, aniRunRocketMagnet,
+        aniRunCable, aniRunCableMagnet, aniRunJumper, aniRunBonus;
+    ClipList aniJumpNormal, aniJumpPower, aniJumpMagnet, aniJumpMagnetPower, aniJumpSkis, aniJumpSkisPower,
+        aniJumpSkisMagnet, aniJumpSkisMagnetPower;
+    Clip aniFallNormal, aniFallMagnet, aniFallSkis, aniFallSkisMagnet, aniFallRocket, aniFallCable, aniFallJumper;
+    Clip aniLeftNormal, aniLeftMagnet, aniLeftSkis, aniLeftSkisMagnet, aniLeftRocket, aniLeftRocketMagnet;
+    ClipList aniLeftCable, aniLeftCableMagnet;
+    Clip aniRightNormal, aniRightMagnet, aniRightSkis, aniRightSkisMagnet, aniRightRocket, aniRightRocketMagnet;
+    ClipList aniRightCable, aniRightCableMagnet;
+    ClipList aniDownNormal, aniDownMagnet, aniDownSkis, aniDownSkisMagnet;
+    Clip aniCallSkis, aniMoveUp, aniMoveDown, aniDriver, aniSideLeft, aniSideRight;
+    Clip aniLeftSkisWall, aniRightSkisWall, aniLeftSkisWallMagnet, aniRightSkisWallMagnet;
+    ClipList DieAnimations;
+    Clip AniDieBackscreen;
+    Clip aniIdle3, aniActionMenu, aniOhNoMenu, aniOhNoMenu2, aniRunNewLoop, aniwalk;
+
+    // ---- tuning constants of the motion rules ----
+    static constexpr float kSettleForce = 7.0f;        // after an action, start of a fall
+    static constexpr float kRollForce = 20.0f;         // the roll slam
+    static constexpr float kFallCheckHeight = 5.5f;    // no ground this near below: a fall starts
+    static constexpr float kRiseSlowStep = 0.01f;      // per frame, not per second
+    static constexpr float kRiseSlowMax = 1.5f;
+    static constexpr float kCeilingMargin = 3.6f;      // sneakers need this much room above the jump
+    static constexpr float kCameraPitchSpeed = 70.0f;  // degrees a second while a flight climbs
+    static constexpr float kTutorialStepDelay = 1.7f;
+    static constexpr float kOutOfPlayHeight = -50.0f;
+    static constexpr float kOutOfPlaySide = 10.0f;
+    static constexpr float kBonusFallHeight = -5.0f;
+    static constexpr int kGroundProbes = 6;
+    static constexpr float kSaveMeDelay = 3.0f;
+    static constexpr float kBackCollectRadius = 15.0f;
+    static constexpr float kSideToFront = 1.5f;        // an obstacle this near the hero's lane is hit head on
+    static constexpr float kTopMargin = 1.5f;          // a landing must touch this near an obstacle's top
+
+    // ---- swipes (the input layer; queue replays pass true) ----
+    void MoveLeft(bool checkMoreMove);
+    void MoveRight(bool checkMoreMove);
+    void MoveUp(bool checkMoreMove);
+    void MoveDown(bool checkMoreMove);
+
+    // ---- motion ----
+    void ReStart();
+    void ResetStatus();
+    void SetupShowMenu(int indexValue);
+    void MoveHero(bool moveLeft);
+    void JumpHero();
+    void SetFallJumpHero();
+    void BackHero(float timeMore);
+    void HandleBackHero(float timeMore);
+    void HandleOnTerrain();
+    bool SetFallingAfterAction(bool addFore, bool checkDown);
+    bool ResetDown(bool addFore, bool checkDown);
+    bool CheckNearGround(float heightCheck);
+    float GetGroundNear();
+    eng::Vec3 GetOldPoint() const { return oldPointBefore; }
+    void AddForceHero(float value);
+    void RemoveForceHero(bool sleep);
+    void SetRigibodyNormal();
+    void AutoControlLast();
+
+    // ---- tutorial guide ----
+    void SetTutorialState();
+    void UpdateTutorialStep();
+    void RemoveGuide();
+
+    // ---- clips ----
+    void CallAniNew(eng::AnimationClip* aniClip, TypeAniRun typeAni, bool loopAni, float speedMore, float speedAdd,
+                    float maxSpeed);
+    float CallAniMenu(eng::AnimationClip* aniClip, float speedAni, bool loopAni);
+    bool CheckAniRunBasic() const;
+    bool CheckAniAllowReturnRun() const;
+    bool CheckAniAllowJump() const;
+    bool CheckAniAllowDown() const;
+    bool CheckAniAllowSkis() const;
+    void SetReturnRunBasic(bool autoReturn);
+    void ReturnRunBasic();
+    void SetAniMoveLeftRight(bool moveLeft);
+    void SetAniJump();
+    void SetAniDown();
+    void SetAniFalling();
+    void SetAniFallFly();
+    void SetAniSeeSide();
+    void SetAniDie(TypeFalling typeDie);
+    void SetAniIdleMenu();
+    void SetAniAddMagnet();
+    void SetAniRemoveMagnet();
+    void SetAniRemoveSkis();
+    void SetAniAddRocket();
+    void SetAniAddCable();
+    void SetAniAddJumper();
+    void SetAniAfterFall();
+    void SetAniAddBonus();
+    void SetAniAddSkis();
+    // The looping run clip of the current variant.
+    void PlayRunClip();
+
+    // ---- contacts, stumbles and crashes ----
+    // Which side of the hero a contact touched, with the obstacle's own
+    // rules applied; a contact without points starts from front.
+    TypeCollider ClassifyContact(const eng::Collision& collision) const;
+    void ColliderObjectSlowSpeed(TypeCollider type, eng::GameObject* enemy, TypeCollider sideofhit);
+    void ColliderWithBarrier(TypeFalling typeDie);
+    void RebornSkis();
+    void GetCollWhenBack();
+    void UpdateFarEnemy();
+    void ShowBoxSaveMe();
+    void SetStopGame();
+    void EnableStunVFX();
+    void DisableStunVFX();
+    void SetBackObjectFollow();
+    void DestroyParachute();
+
+    void Awake() override;
+    void Update() override;
+    void OnCollisionEnter(const eng::Collision& collision) override;
+    void OnCollisionExit(const eng::Collision& collision) override;
+
+private:
+    eng::Rigidbody* Body() const;
+    bool FlightActive() const;           // trampoline, jetpack or hoverbike
+    bool TutorialDone() const;
+    // The tutorial lets only the swipe of its current step through.
+    bool TutorialAllows(int swipe) const;
+    void AcceptSwipe(eng::AudioClip* sound);
+    void RunMoveHero();
+    void RunJumpHero();
+    void RunBackHero();
+    void SetDoneMoveLeftRight();
+    void SetDoneBackHero();
+    void StartRoll();
+    void EndFlightAtFall();
+    void LaneChangeFrozen();
+    static void EndStumbleSlow();
+    eng::Vec3 LaneCentre(int lane) const;
+    void PlaceAt(const eng::Vec3& p);
+
+    // Calls into the camera, the HUD, the screens and the run lifecycle
+    // (HeroLinks.cpp); each skips quietly when its side does not exist.
+    void ResetCameraFollow();
+    void SetCameraFollowTime(float time);
+    void SetCameraFollowTarget(eng::GameObject* target);
+    void LowerCameraPitch();
+    void ShowPauseButton(bool show);
+    void ShowHoverboardTutorial();
+    void SetGuideIconEnabled(bool enabled);
+    // The input layer's current tutorial step (SWIPE_LEFT 0 .. HOVER_BOARD 4), -1 when unknown.
+    int CurrentTutorialStep() const;
+    void EndRun();
+    void OpenSaveMe();
+    int AdRunTurn() const;
+    void ReportTutorialEnded();
+    void AllowHoverbike(bool value);
+    void RemoveShadow();
+
+    // One clip of a list, drawn uniformly; nullptr for an empty list.
+    static eng::AnimationClip* Pick(const ClipList& list);
+    void PlayOnce(eng::AnimationClip* clip, TypeAniRun type, float speedMore = 1.0f);
+    bool ClipFinished() const;
+    eng::AnimationClip* RunClip(TypeAniRun variant) const;
+    void ApplyColliderRoll(bool rolling);
+
+    // Warnings of missing parts by object and part, once each.
+    mutable WarnOnce warn_;
+    bool originCaptured_ = false;
+    // Scratch lists of the ray and sphere queries, kept between frames.
+    std::vector<eng::RaycastHit> hits_;
+    std::vector<eng::Collider*> overlaps_;
+};
+
+ENG_REFLECT(HeroController,
+    ENG_FIELD(idHero), ENG_FIELD(codeBody), ENG_FIELD(BodyName), ENG_FIELD(costHero), ENG_FIELD(noteHero),
+    ENG_FIELD(iconSale), ENG_FIELD(listObjectHide), ENG_FIELD(pointShowHero), ENG_FIELD(modelIdelStun),
+    ENG_FIELD(StunEffect), ENG_FIELD(DisableControls), ENG_FIELD(myCollider), ENG_FIELD(aniHero),
+    ENG_FIELD(pointCheckRay), ENG_FIELD(numSpeedAni), ENG_FIELD(numSpeedAct), ENG_FIELD(moveLeftRight),
+    ENG_FIELD(speedMoveLeftRight), ENG_FIELD(speedMoveBack), ENG_FIELD(jumpNormalHeight), ENG_FIELD(speedJumpNormal),
+    ENG_FIELD(jumpPowerHeight), ENG_FIELD(speedJumpPower), ENG_FIELD(jumpRocketHeight), ENG_FIELD(speedJumpRocket),
+    ENG_FIELD(jumpJumperHeight), ENG_FIELD(speedJumpJumper), ENG_FIELD(jumpCableHeight), ENG_FIELD(speedJumpCable),
+    ENG_FIELD(jumpBonusHeight), ENG_FIELD(speedJumpBonus), ENG_FIELD(balloonHeight), ENG_FIELD(speedBalloonFly),
+    ENG_FIELD(originScaleY), ENG_FIELD(originScaleX), ENG_FIELD(originPointY), ENG_FIELD(statusHero),
+    ENG_FIELD(onlyShowMenu), ENG_FIELD(addMoreMove), ENG_FIELD(isDown), ENG_FIELD(mesStartMove),
+    ENG_FIELD(doneMoveLeftRight), ENG_FIELD(stopMoveLeftRight), ENG_FIELD(speedMove), ENG_FIELD(sightCheckMove),
+    ENG_FIELD(mesStartJump), ENG_FIELD(doneJumpHero), ENG_FIELD(checkFalling), ENG_FIELD(speedJump),
+    ENG_FIELD(maxHeightJump), ENG_FIELD(timeBeginJump), ENG_FIELD(timeLerpJump), ENG_FIELD(timeFallJumper),
+    ENG_FIELD(countTimeFallJumper), ENG_FIELD(timeFallPower), ENG_FIELD(countTimeFallPower),
+    ENG_FIELD(timeFallNormal), ENG_FIELD(countTimeFallNormal), ENG_FIELD(mesStartBack), ENG_FIELD(doneBackHero),
+    ENG_FIELD(speedBack), ENG_FIELD(sightCheckBack), ENG_FIELD(handleJumpSkisWall), ENG_FIELD(oldPointBefore),
+    ENG_FIELD(numberLaneOld), ENG_FIELD(numberLaneNew), ENG_FIELD(typeCollider), ENG_FIELD(checkEnterExitCol),
+    ENG_FIELD(listCollCheck), ENG_FIELD(hideMeshBonus), ENG_FIELD(overBonusRoad), ENG_FIELD(mySkis),
+    ENG_FIELD(skisNow), ENG_FIELD(skisHide), ENG_FIELD(myParachute), ENG_FIELD(itemCamera),
+    ENG_FIELD(myHotAirBalloon), ENG_FIELD(speedFlying), ENG_FIELD(timeFlying), ENG_FIELD(runTimeFlying),
+    ENG_FIELD(isFlying), ENG_FIELD(mesFlyBalloon), ENG_FIELD(valueChallenge), ENG_FIELD(indexChallenge),
+    ENG_FIELD(typeAniRun), ENG_FIELD(mesAniRunNow), ENG_FIELD(CurrentAnimationName),
+    ENG_FIELD(aniIdleMenu), ENG_FIELD(aniRunNormal), ENG_FIELD(aniRunMagnet), ENG_FIELD(aniRunSkis),
+    ENG_FIELD(aniRunSkisMagnet), ENG_FIELD(aniRunRocket), ENG_FIELD(aniRunRocketMagnet), ENG_FIELD(aniRunCable),
+    ENG_FIELD(aniRunCableMagnet), ENG_FIELD(aniRunJumper), ENG_FIELD(aniRunBonus),
+    ENG_FIELD(aniJumpNormal), ENG_FIELD(aniJumpPower), ENG_FIELD(aniJumpMagnet), ENG_FIELD(aniJumpMagnetPower),
+    ENG_FIELD(aniJumpSkis), ENG_FIELD(aniJumpSkisPower), ENG_FIELD(aniJumpSkisMagnet),
+    ENG_FIELD(aniJumpSkisMagnetPower),
+    ENG_FIELD(aniFallNormal), ENG_FIELD(aniFallMagnet), ENG_FIELD(aniFallSkis), ENG_FIELD(aniFallSkisMagnet),
+    ENG_FIELD(aniFallRocket), ENG_FIELD(aniFallCable), ENG_FIELD(aniFallJumper),
+    ENG_FIELD(aniLeftNormal), ENG_FIELD(aniLeftMagnet), ENG_FIELD(aniLeftSkis), ENG_FIELD(aniLeftSkisMagnet),
+    ENG_FIELD(aniLeftRocket), ENG_FIELD(aniLeftRocketMagnet), ENG_FIELD(aniLeftCable), ENG_FIELD(aniLeftCableMagnet),
+    ENG_FIELD(aniRightNormal), ENG_FIELD(aniRightMagnet), ENG_FIELD(aniRightSkis), ENG_FIELD(aniRightSkisMagnet),
+    ENG_FIELD(aniRightRocket), ENG_FIELD(aniRightRocketMagnet), ENG_FIELD(aniRightCable),
+    ENG_FIELD(aniRightCableMagnet),
+    ENG_FIELD(aniDownNormal), ENG_FIELD(aniDownMagnet), ENG_FIELD(aniDownSkis), ENG_FIELD(aniDownSkisMagnet),
+    ENG_FIELD(aniCallSkis), ENG_FIELD(aniMoveUp), ENG_FIELD(aniMoveDown), ENG_FIELD(aniDriver),
+    ENG_FIELD(aniSideLeft), ENG_FIELD(aniSideRight), ENG_FIELD(aniLeftSkisWall), ENG_FIELD(aniRightSkisWall),
+    ENG_FIELD(aniLeftSkisWallMagnet), ENG_FIELD(aniRightSkisWallMagnet), ENG_FIELD(DieAnimations),
+    ENG_FIELD(AniDieBackscreen), ENG_FIELD(aniIdle3), ENG_FIELD(aniActionMenu), ENG_FIELD(aniOhNoMenu),
+    ENG_FIELD(aniOhNoMenu2), ENG_FIELD(aniRunNewLoop), ENG_FIELD(aniwalk),
+    ENG_METHOD(MoveLeft), ENG_METHOD(MoveRight), ENG_METHOD(MoveUp), ENG_METHOD(MoveDown), ENG_METHOD(ReStart),
+    ENG_METHOD(ResetStatus), ENG_METHOD(SetupShowMenu), ENG_METHOD(MoveHero), ENG_METHOD(JumpHero),
+    ENG_METHOD(SetFallJumpHero), ENG_METHOD(BackHero), ENG_METHOD(HandleBackHero), ENG_METHOD(HandleOnTerrain),
+    ENG_METHOD(AddForceHero), ENG_METHOD(RemoveForceHero), ENG_METHOD(SetRigibodyNormal),
+    ENG_METHOD(AutoControlLast), ENG_METHOD(SetTutorialState), ENG_METHOD(UpdateTutorialStep),
+    ENG_METHOD(RemoveGuide), ENG_METHOD(SetReturnRunBasic), ENG_METHOD(ReturnRunBasic), ENG_METHOD(SetAniFalling),
+    ENG_METHOD(SetAniAddMagnet), ENG_METHOD(SetAniRemoveMagnet), ENG_METHOD(SetAniRemoveSkis),
+    ENG_METHOD(SetAniAddRocket), ENG_METHOD(SetAniAddCable), ENG_METHOD(SetAniAddJumper),
+    ENG_METHOD(SetAniAfterFall), ENG_METHOD(SetAniAddBonus), ENG_METHOD(SetAniAddSkis),
+    ENG_METHOD(RebornSkis), ENG_METHOD(GetCollWhenBack),
+    ENG_METHOD(UpdateFarEnemy), ENG_METHOD(ShowBoxSaveMe), ENG_METHOD(SetStopGame), ENG_METHOD(EnableStunVFX),
+    ENG_METHOD(DisableStunVFX), ENG_METHOD(SetBackObjectFollow), ENG_METHOD(DestroyParachute))

@@ -1,0 +1,18 @@
+#pragma once
+// Sits on an obstacle character's animated model and turns its clip events
+// into the character's fall effect and slip sound.
+#include "engine/core/Reflect.h"
+#include "game/runner/WarnOnce.h"
+
+class TriggerFallVFX : public eng::Component {
+public:
+    eng::Ref<eng::GameObject> Script;   // the object that carries the EnemyHandler
+
+    void TriggerVFX();
+    void PlayHitSound();
+
+private:
+    WarnOnce warn_;
+};
+
+ENG_REFLECT(TriggerFallVFX, ENG_FIELD(Script), ENG_METHOD(TriggerVFX), ENG_METHOD(PlayHitSound))

@@ -1,0 +1,29 @@
+#pragma once
+// The tutorial's hurdle character: waits hidden until the guide reaches the
+// roll, then stands 50 ahead of the hero; when the hero reaches it the world
+// stops until the player swipes down.
+#include "engine/core/Reflect.h"
+#include "engine/physics/Collider.h"
+#include "game/runner/WarnOnce.h"
+
+class TutorialTriggerScript : public eng::Component {
+public:
+    static inline eng::Ref<TutorialTriggerScript> instance;
+
+    // How far ahead of the hero OnThis puts it.
+    static constexpr float kAhead = 50.0f;
+    // The character is put away this long after the hero rolled under it.
+    static constexpr float kRemoveDelay = 4.0f;
+
+    void OnThis();
+    void TriggerAnimation();
+
+    void Awake() override;
+    void OnTriggerEnter(eng::Collider* other) override;
+
+private:
+    eng::Collider* Volume() const;
+    WarnOnce warn_;
+};
+
+ENG_REFLECT(TutorialTriggerScript, ENG_METHOD(OnThis), ENG_METHOD(TriggerAnimation))

@@ -1,0 +1,336 @@
+// The run lifecycle of the game state store: the reset before a run, the
+// two kinds of continue, the end of a run, the video reward, and the small
+// helpers every component shares (sounds, step counts, child lookup, layers).
+#include <cmath>
+#include <vector>
+
+#include "engine/core/Layers.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/ui/Graphics.h"
+#include "game/runner/BarrierController.h"
+#include "game/runner/BarrierInformation.h"
+#include "game/runner/HeroController.h"
+#include "game/runner/ItemInformation.h"
+#include "game/state/GameConstants.h"
+#include "game/state/Modules.h"
+#include "game/world/HighItemsController.h"
+
+namespace {
+
+// The hero of the run: the registered character, else the one published.
+HeroController* RunHero() {
+    if (eng::GameObject* hero = Modules::mainCharacter.get())
+        if (auto* controller = hero->GetComponent<HeroController>()) return controller;
+    return HeroController::instance.get();
+}
+
+void ClearPowerUpFlags() {
+    Modules::useSkis = Modules::usePower = Modules::useMagnet = Modules::useRocket = false;
+    Modules::useJumper = Modules::useXPoint = Modules::useCable = Modules::useBonus = false;
+}
+
+void SetActiveIf(const eng::Ref<eng::GameObject>& object, bool value) {
+    if (eng::GameObject* o = object.get()) o->SetActive(value);
+}
+
+void DestroyChildren(const eng::Ref<eng::GameObject>& parent) {
+    eng::GameObject* p = parent.get();
+    if (!p) return;
+    for (int i = 0; i < p->childCount(); ++i) eng::World::Get().Destroy(p->GetChild(i));
+}
+
+void SetText(const eng::Ref<eng::GameObject>& label, const std::string& text) {
+    if (eng::GameObject* o = label.get())
+        if (auto* widget = o->GetComponent<eng::ui::Text>()) widget->text = text;
+}
+
+// An effect object plays with every emitter under it.
+void PlayEffect(const eng::Ref<eng::GameObject>& effect) {
+    eng::GameObject* o = effect.get();
+    if (!o) return;
+    std::vector<eng::ParticleSystem*> emitters;
+    o->GetComponentsInChildren(emitters);
+    for (eng::ParticleSystem* e : emitters) e->Play();
+}
+
+// The HUD page's guide panel back at its first tutorial step.
+void ResetGuidePanel() {
+    eng::GameObject* panel = Modules::panelGameGuide.get();
+    if (!panel) return;
+    for (int i = 0; i < panel->childCount(); ++i) panel->GetChild(i)->SetActive(true);
+    if (eng::GameObject* text = panel->Find("TextGuide"))
+        if (auto* widget = text->GetComponent<eng::ui::Text>()) widget->text = "Swipe left";
+    if (eng::GameObject* arrow = panel->Find("ArrowGuide")) arrow->SetLocalEulerAngles(eng::Vec3{0, 0, 0});
+    if (eng::GameObject* icon = panel->Find("ArrowGuide/Icon/IconItemBuy"))
+        if (auto* image = icon->GetComponent<eng::ui::Image>()) image->SetEnabled(false);
+}
+
+// What both kinds of continue do once the run state is back at play.
+void ContinueRun() {
+    HeroController* hero = RunHero();
+    if (hero) hero->ReStart();
+    Modules::ClearAreaReborn();
+    if (hero) hero->statusHero = StatusHero::run;
+}
+
+// The hero's power-up models come off before a continue.
+void RemoveHeroPowerUps() {
+    // Seam: HeroController::ResetItemUse (the power-up models and the
+    // multiplier's share) arrives with the pickups; the flags themselves are
+    // cleared by the continue.
+}
+
+// The HUD page's pause button comes back with a continue.
+void ShowPauseButton() {
+    // Seam: PageMainGame::instance->ShowPause() once the HUD page exists.
+}
+
+}  // namespace
+
+// ---- run reset -------------------------------------------------------------------------------
+
+void Modules::ResetGame() {
+    speedGame = 0.78f;
+    speedAddMoreUse = 1.0f;
+    allowUseHoverbike = true;
+    distanceEnemy = 1;
+    statusGame = StatusGame::menu;
+    startBonusRoad = false;
+    coinPlayer = 0;
+    scorePlayer = 0;
+    xPointPlayer = 1;
+    numberXpoint = 1;
+    ClearPowerUpFlags();
+    timeSaveMe = 0;
+    totalMysteryBox = 0;
+    pitchCoin = 0.95f;
+    oldTime = 0;
+    showScorePlay = false;
+    runGameOverEffect = false;
+    getPointFirst = false;
+
+    // Seam: ResetMissions() and ResetChallenge() of the missions arrive with them.
+
+    SetActiveIf(panelHighScoreNow, false);
+    SetActiveIf(panelBonus, false);
+    SetActiveIf(panelBGEffectBonus, false);
+    SetActiveIf(panelTextEffectBonus, false);
+
+    if (GameConstants::Get_TutorialValue() == 0) {
+        stepGuide = 0;
+        ResetGuidePanel();
+    }
+
+    DestroyChildren(containButtonBuy);
+    DestroyChildren(containMesItems);
+    SetText(textXPointPlay, "x" + std::to_string(xPointPlayer));
+
+    if (eng::GameObject* pool = poolOthers.get())
+        if (auto* items = pool->GetComponentInChildren<HighItemsController>(true)) items->ResetAllItems();
+
+    startViewOnline = false;
+}
+
+// ---- continues -------------------------------------------------------------------------------
+
+bool Modules::HandleReborn() {
+    // 2^timeSaveMe; past 2^30 no key count can pay it.
+    const int cost = timeSaveMe < 0 ? 1 : (timeSaveMe > 30 ? -1 : 1 << timeSaveMe);
+    if (cost < 0 || totalKey < cost) return false;
+
+    // Seam: the save-me analytics event "save_key" once the analytics façade exists.
+
+    totalKey -= cost;
+    SaveKey();
+    RemoveHeroPowerUps();
+    RebornGame();
+    ContinueRun();
+    return true;
+}
+
+void Modules::RebornGame() {
+    ShowPauseButton();
+    speedAddMoreUse = 1.0f;
+    statusGame = StatusGame::play;
+    distanceEnemy = 2;
+    ClearPowerUpFlags();
+    timeSaveMe += 1;
+    runGameOverEffect = false;
+    getPointFirst = false;
+}
+
+void Modules::RebornWithVideo() {
+    RemoveHeroPowerUps();
+    statusGame = StatusGame::play;
+    speedAddMoreUse = 1.0f;
+    ClearPowerUpFlags();
+    ShowPauseButton();
+    distanceEnemy = 2;
+    runGameOverEffect = false;
+    getPointFirst = false;
+    ContinueRun();
+}
+
+void Modules::ClearAreaReborn() {
+    PlayEffect(parReborn);
+    PlayAudioClipFree(audioParReborn, false);
+
+    eng::GameObject* hero = mainCharacter.get();
+    if (!hero) return;
+    const std::vector<eng::Collider*> found = eng::Physics::OverlapSphere(hero->position(), rangeReborn * speedGame);
+    for (eng::Collider* collider : found) {
+        eng::GameObject* o = collider->gameObject();
+        auto* barrier = o->GetComponent<BarrierInformation>();
+        if (barrier && barrier->parentBarrier && !barrier->neverDestroy) {
+            eng::GameObject* group = barrier->parentBarrier.get();
+            if (auto* controller = group->GetComponent<BarrierController>()) controller->ResetBarrier();
+            group->SetActive(false);
+        }
+        if (auto* item = o->GetComponent<ItemInformation>()) {
+            const TypeItems kind = item->typeItem;
+            // Gates and tunnel markers drive the track and the buttons; they stay.
+            if (kind != TypeItems::nextGate && kind != TypeItems::startTunner && kind != TypeItems::endTunner) {
+                item->ResetItem();
+                o->SetActive(false);
+            }
+        }
+        // A hero continuing inside a tunnel must be able to get out of it.
+        if (barrier && barrier->parentBarrier && barrier->parentBarrier->name == "Tunnel") barrier->CollFalse();
+    }
+}
+
+// ---- end of a run ----------------------------------------------------------------------------
+
+std::string Modules::PrepareGameOverScreen() {
+    if (scorePlayer > totalScore) {
+        totalScore = scorePlayer;
+        SaveScore();
+        return "highscore_menu";
+    }
+    if (totalMysteryBox >= 1) {
+        nextPageOpenBox = "ShowAchievement";
+        return "chest_box_open_Menu";
+    }
+    if (isTrialStart) return "character_unlock_menu";
+    return "summary_menu";
+}
+
+void Modules::HandleGameOver() {
+    UpdateIndexRunTerrain();
+    showScorePlay = true;
+    // Seam: the run's HUD page (PageMainGame::instance) is destroyed here once it exists.
+
+    // The best score is kept even when no screen can be shown.
+    const std::string screen = PrepareGameOverScreen();
+    // Seam: MenuManager::instance->LoadMenu(<MenuState named by `screen`>) once
+    // the screen manager exists; without it nothing opens.
+    (void)screen;
+}
+
+// ---- rewards ---------------------------------------------------------------------------------
+
+void Modules::RewardKeysSkis() {
+    if (itemBonusViewAds == "Skis") {
+        totalSkis += 5;
+        if (totalSkis > maxHoverboard) totalSkis = maxHoverboard;
+        SaveSkis();
+    } else if (itemBonusViewAds == "Key") {
+        totalKey += 1;
+        SaveKey();
+    } else if (itemBonusViewAds == "Coin") {
+        totalCoin += 500;
+        SaveCoin();
+    }
+}
+
+// ---- sounds ----------------------------------------------------------------------------------
+
+void Modules::PlayAudioClipFree(const eng::Ref<eng::AudioClip>& audio, bool typeCoin) {
+    eng::AudioClip* clip = audio.get();
+    if (!clip || volumeAction < 1) return;
+
+    const float now = static_cast<float>(eng::Time::time);
+    if (typeCoin) {
+        if (now - oldTimePlayCoin < 0.1f) return;
+        if (oldTime == 0) {
+            pitchCoin = minPitchCoin;
+        } else if (now - oldTime < 0.5f) {
+            pitchCoin += numChangePith;
+            if (pitchCoin > maxPitchCoin) pitchCoin = maxPitchCoin;
+        } else {
+            pitchCoin = minPitchCoin;
+        }
+        oldTime = now;
+    }
+
+    eng::AudioSource* player = nullptr;
+    eng::AudioSource* firstLive = nullptr;
+    for (const auto& ref : audioSource) {
+        eng::AudioSource* s = ref.get();
+        if (!s) continue;
+        if (!firstLive) firstLive = s;
+        if (!s->IsPlaying()) {
+            player = s;
+            break;
+        }
+    }
+    if (!player) player = firstLive;   // all busy: the oldest slot is cut off
+    if (!player) return;
+
+    player->SetClip(clip);
+    if (typeCoin) {
+        player->pitch = pitchCoin;
+        oldTimePlayCoin = now;
+    } else {
+        player->pitch = 1.0f;
+    }
+    player->Play();
+}
+
+void Modules::PlayAudioClipLoop(const eng::Ref<eng::AudioClip>& audio, eng::GameObject* tran) {
+    eng::AudioClip* clip = audio.get();
+    if (!clip || !tran) return;
+    auto* player = tran->GetComponent<eng::AudioSource>();
+    if (!player) player = tran->AddComponent<eng::AudioSource>();
+    player->SetClip(clip);
+    player->volume = static_cast<float>(volumeBackground);
+    player->loop = true;
+    player->Play();
+}
+
+// ---- helpers ---------------------------------------------------------------------------------
+
+int Modules::SecondsToTimePerFrame(float seconds) {
+    if (!(seconds > 0)) return 0;
+    // The tolerance keeps float noise from adding a step: 0.3 s is 15 steps
+    // of 0.02 s, not 16, although 0.3f / 0.02f is a hair above 15.
+    const double steps = static_cast<double>(seconds) / static_cast<double>(eng::Time::fixedDeltaTime);
+    return static_cast<int>(std::ceil(steps - 1e-4));
+}
+
+eng::GameObject* Modules::GetChildObject(eng::GameObject* obj, const std::string& name) {
+    if (!obj) return nullptr;
+    for (int i = 0; i < obj->childCount(); ++i) {
+        eng::GameObject* child = obj->GetChild(i);
+        if (child->name == name) return child;
+        if (child->childCount() > 0)
+            if (eng::GameObject* found = GetChildObject(child, name)) return found;
+    }
+    return nullptr;
+}
+
+void Modules::SetLayer(eng::GameObject* parent, const std::string& layerName, bool includeChildren) {
+    if (!parent) return;
+    const int layer = eng::Layers::NameToLayer(layerName);
+    if (layer < 0) {
+        eng::Log::Error("SetLayer: no layer named \"", layerName, "\" (object '", parent->Path(), "'), left as it is");
+        return;
+    }
+    parent->layer = layer;
+    if (!includeChildren) return;
+    for (int i = 0; i < parent->childCount(); ++i) SetLayer(parent->GetChild(i), layerName, true);
+}

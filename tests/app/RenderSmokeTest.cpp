@@ -1,0 +1,228 @@
+// The windowed game, drawn for real through GL (SDL's offscreen driver on
+// Mesa llvmpipe, no X server needed) and checked from its screenshots:
+// something is drawn, the score is on it, and the world bend moves the
+// road. The pictures stay in the build tree (build/screenshots/) for people
+// to look at.
+#include <gtest/gtest.h>
+
+#include <png.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <filesystem>
+#include <set>
+
+#include "support/RunProcess.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::vector<std::string> kOffscreen = {"SDL_VIDEODRIVER=offscreen", "MESA_GL_VERSION_OVERRIDE=3.3FC",
+                                             "MESA_GLSL_VERSION_OVERRIDE=330", "SDL_AUDIODRIVER=dummy"};
+
+struct Image {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgba;
+    const unsigned char* at(int x, int y) const { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
+};
+
+bool ReadPng(const std::string& path, Image& out, std::string& error) {
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&img, path.c_str())) {
+        error = path + ": " + img.message;
+        return false;
+    }
+    img.format = PNG_FORMAT_RGBA;
+    out.width = static_cast<int>(img.width);
+    out.height = static_cast<int>(img.height);
+    out.rgba.resize(PNG_IMAGE_SIZE(img));
+    if (!png_image_finish_read(&img, nullptr, out.rgba.data(), 0, nullptr)) {
+        error = path + ": " + img.message;
+        png_image_free(&img);
+        return false;
+    }
+    return true;
+}
+
+int Distance(const unsigned char* a, const unsigned char* b) {
+    return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+}
+
+// The highest row of the road seen straight up from the bottom of column
+// x: the colour right in front of the camera, followed upward while it
+// stays close (lighting and fog change it slowly along the road).
+int RoadTop(const Image& img, int x) {
+    int y = img.height - 4;
+    const unsigned char* prev = img.at(x, y);
+    for (; y > 0; --y) {
+        const unsigned char* p = img.at(x, y - 1);
+        if (Distance(p, prev) > 24) break;
+        prev = p;
+    }
+    return y;
+}
+
+// Next to the game binary: build/screenshots/.
+std::string ScreenshotDir() {
+    fs::path dir = fs::path(QUORVEX_BINARY).parent_path() / "screenshots";
+    fs::create_directories(dir);
+    return dir.string();
+}
+
+testsupport::ProcessResult RunWindowed(const std::string& data, const std::string& script) {
+    return testsupport::Run({QUORVEX_BINARY, "--data", data, "--seed", "5", "--script", "-"}, script, kOffscreen);
+}
+
+// Only a machine that cannot make any GL context skips; every other
+// failure of the windowed game fails the test.
+bool NoGl(const testsupport::ProcessResult& r) {
+    if (r.exitCode == 0) return false;
+    for (const char* m : {"quorvex: no display available (", "quorvex: cannot open the game window (",
+                          "quorvex: cannot create an OpenGL 3.3 core context ("})
+        if (r.err.find(m) != std::string::npos) return true;
+    return false;
+}
+
+}  // namespace
+
+TEST(RenderSmoke, TheWindowedGameDrawsTheRunningTrackAndTheScore) {
+    const std::string dir = ScreenshotDir();
+    const std::string menu = dir + "/menu.png", running = dir + "/running.png";
+    fs::remove(menu);
+    fs::remove(running);
+    auto r = RunWindowed(testsupport::TempDir("smoke"),
+                         "setpref GameTutorial int 1\n"
+                         "frames 3\n"
+                         "screenshot " + menu + "\n"
+                         "set Modules.statusGame play\n"
+                         "wait 4\n"
+                         "screenshot " + running + "\n"
+                         "get TerrainController.instance.scoreText\n");
+    if (NoGl(r)) GTEST_SKIP() << "no GL context can be created here: " << r.err;
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("window: offscreen, 3.3"), std::string::npos) << "GL 3.3 core under the test's overrides\n" << r.err;
+
+    for (const std::string& path : {menu, running}) {
+        Image img;
+        std::string error;
+        ASSERT_TRUE(ReadPng(path, img, error)) << error;
+        EXPECT_EQ(img.width, 540);
+        EXPECT_EQ(img.height, 960);
+        std::set<uint32_t> colours;
+        for (size_t i = 0; i < img.rgba.size(); i += 4)
+            colours.insert(img.rgba[i] | img.rgba[i + 1] << 8 | img.rgba[i + 2] << 16);
+        // Sky gradient, lit faces and fog give hundreds; a blank or flat
+        // frame gives one or a few.
+        EXPECT_GE(colours.size(), 200u) << path << " looks blank";
+        // The sky alone is a vertical gradient, every row one colour; the
+        // world is not: across the road and its sides a row changes.
+        const int row = img.height * 45 / 100;
+        int spread = 0;
+        for (int x = 0; x < img.width; ++x) spread = std::max(spread, Distance(img.at(x, row), img.at(0, row)));
+        EXPECT_GT(spread, 80) << path << ": row " << row << " is one colour, no world was drawn";
+    }
+
+    // The score, as the run counted it, is drawn as white text at the top right.
+    ASSERT_EQ(r.json.size(), 1u) << r.out;
+    const std::string score = r.json[0]["TerrainController.instance.scoreText"].get<std::string>();
+    EXPECT_GT(std::stoll(score), 0) << "the run scored nothing in 4 s";
+    Image img;
+    std::string error;
+    ASSERT_TRUE(ReadPng(running, img, error)) << error;
+    int white = 0;
+    for (int y = 10; y < 110; ++y)
+        for (int x = 250; x < 530; ++x) {
+            const unsigned char* p = img.at(x, y);
+            white += p[0] > 235 && p[1] > 235 && p[2] > 235;
+        }
+    EXPECT_GT(white, 300) << "no score text at the top right of " << running;
+}
+
+// The same frame of the same track, once as the game draws it and once with
+// the player's "Curved Earth" setting off: the bend must move the road.
+TEST(RenderSmoke, TheWorldBendMovesTheRoadOnScreen) {
+    const std::string dir = ScreenshotDir();
+    const std::string bentPath = dir + "/bend_on.png", flatPath = dir + "/bend_off.png";
+    const std::string script = "frames 20\nget Modules.CurvedEarth\n";
+
+    const std::string bentData = testsupport::TempDir("bend-on");
+    auto bent = RunWindowed(bentData, script + "screenshot " + bentPath + "\n");
+    if (NoGl(bent)) GTEST_SKIP() << "no GL context can be created here: " << bent.err;
+    ASSERT_EQ(bent.exitCode, 0) << bent.err;
+
+    // The setting as the settings screen stores it, read at the next start.
+    const std::string flatData = testsupport::TempDir("bend-off");
+    auto set = testsupport::Run({QUORVEX_BINARY, "--headless", "--data", flatData, "--script", "-"},
+                                "setpref SaveCurvedEarth string 0\n");
+    ASSERT_EQ(set.exitCode, 0) << set.err;
+    auto flat = RunWindowed(flatData, script + "screenshot " + flatPath + "\n");
+    ASSERT_EQ(flat.exitCode, 0) << flat.err;
+    ASSERT_EQ(bent.json.size(), 1u);
+    ASSERT_EQ(flat.json.size(), 1u);
+    ASSERT_EQ(bent.json[0]["Modules.CurvedEarth"], 1);
+    ASSERT_EQ(flat.json[0]["Modules.CurvedEarth"], 0);
+
+    Image on, off;
+    std::string error;
+    ASSERT_TRUE(ReadPng(bentPath, on, error)) << error;
+    ASSERT_TRUE(ReadPng(flatPath, off, error)) << error;
+    ASSERT_EQ(on.width, off.width);
+    ASSERT_EQ(on.height, off.height);
+    for (int x : {on.width / 2, on.width * 2 / 5, on.width * 3 / 5}) {
+        const int topOn = RoadTop(on, x), topOff = RoadTop(off, x);
+        // The road is there in both: it reaches well up from the bottom.
+        EXPECT_LT(topOff, on.height * 3 / 4) << "column " << x << ": no road in " << flatPath;
+        EXPECT_LT(topOn, on.height * 3 / 4) << "column " << x << ": no road in " << bentPath;
+        EXPECT_GE(std::abs(topOn - topOff), 10) << "column " << x << ": the road ends at row " << topOn
+                                                << " bent and " << topOff << " flat";
+    }
+}
+
+TEST(RenderSmoke, AScreenshotThatCannotBeTakenSaysWhyWithItsLine) {
+    struct Row {
+        bool headless;
+        const char* script;
+        int exitCode;
+        const char* message;
+    };
+    const Row rows[] = {
+        {true, "frames 1\nscreenshot /tmp/never.png\n", 2,
+         "script:2: screenshot needs the window; run without --headless"},
+        {true, "screenshot\n", 2, "script:1: usage: screenshot PATH"},
+        {false, "screenshot /proc/no-such-folder/shot.png\n", 1, "script:1: screenshot: "},
+    };
+    for (const Row& row : rows) {
+        std::vector<std::string> args = {QUORVEX_BINARY, "--data", testsupport::TempDir("shot-error"), "--script", "-"};
+        if (row.headless) args.insert(args.begin() + 1, "--headless");
+        auto r = testsupport::Run(args, row.script, kOffscreen);
+        if (!row.headless && NoGl(r)) GTEST_SKIP() << "no GL context can be created here: " << r.err;
+        EXPECT_EQ(r.exitCode, row.exitCode) << row.script << r.err;
+        EXPECT_NE(r.err.find(row.message), std::string::npos) << row.script << "\nstderr: " << r.err;
+    }
+}
+
+// The menu camera's music, captured by SDL's disk audio driver (the mix as
+// 32-bit floats): what a player would hear, without a sound card.
+TEST(RenderSmoke, TheMusicPlaysInTheWindow) {
+    const std::string dir = testsupport::TempDir("music");
+    const std::string capture = dir + "/mix.raw";
+    auto r = testsupport::Run({QUORVEX_BINARY, "--data", dir + "/data", "--script", "-"}, "wait 3\n",
+                              {"SDL_VIDEODRIVER=offscreen", "MESA_GL_VERSION_OVERRIDE=3.3FC",
+                               "MESA_GLSL_VERSION_OVERRIDE=330", "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + capture});
+    if (NoGl(r)) GTEST_SKIP() << "no GL context can be created here: " << r.err;
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_NE(r.err.find("audio: disk device"), std::string::npos) << r.err;
+    std::ifstream f(capture, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::vector<float> mix(bytes.size() / sizeof(float));
+    std::memcpy(mix.data(), bytes.data(), mix.size() * sizeof(float));
+    ASSERT_GT(mix.size(), 4410u) << "less than 50 ms of sound was written";
+    size_t loud = 0;
+    for (float v : mix) loud += std::abs(v) > 0.01f;
+    EXPECT_GT(loud, 2000u) << "the mix is silent: " << mix.size() << " samples, " << loud << " above 0.01";
+}
