@@ -15,6 +15,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
+#include "engine/physics/Physics.h"
 #include "engine/audio/Audio.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/InputMap.h"
@@ -75,6 +76,9 @@ bool App::Boot(std::string& error) {
 
     eng::Content::SetRoot(options_.contentDir.empty() ? std::string(QUORVEX_CONTENT_DIR) : options_.contentDir);
     RegisterPieceFormat();
+    if (!eng::Physics::LoadSettings(eng::Content::Root() + "/config/physics.json", "config/physics.json", &error))
+        return false;
+    eng::Physics::Install(eng::World::Get());
     if (!SaveLoadData::LoadSettings(eng::Content::Root())) {
         error = "the save settings (content/config/save.json) could not be read";
         return false;
