@@ -101,15 +101,30 @@ private:
 // increasing a runs counter-clockwise seen from +y.
 Vec3 Around(float a, float rx, float y, float rz) { return {rx * std::cos(a), y, -rz * std::sin(a)}; }
 
+// A flat quad cut into cells no longer than kMaxCell on a side: the world
+// bend moves vertices only, so a long road must have some along its length.
+constexpr float kMaxCell = 5.0f;
+void GridQuad(Builder& b, const Vec3& a, const Vec3& bb, const Vec3& c, const Vec3& d) {
+    auto cells = [](float len) { return std::max(1, static_cast<int>(std::ceil(len / kMaxCell - 1e-4f))); };
+    const int nu = cells((bb - a).Length()), nv = cells((d - a).Length());
+    auto at = [&](int i, int j) {
+        float u = static_cast<float>(i) / static_cast<float>(nu), v = static_cast<float>(j) / static_cast<float>(nv);
+        Vec3 lo = a + (bb - a) * u, hi = d + (c - d) * u;
+        return lo + (hi - lo) * v;
+    };
+    for (int i = 0; i < nu; ++i)
+        for (int j = 0; j < nv; ++j) b.Quad(at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1));
+}
+
 void BuildBox(Builder& b, const Vec3& s) {
     const Vec3 h = s * 0.5f;
     auto P = [&](float x, float y, float z) { return Vec3{x * h.x, y * h.y, z * h.z}; };
-    b.Quad(P(1, -1, 1), P(1, -1, -1), P(1, 1, -1), P(1, 1, 1));        // +x
-    b.Quad(P(-1, -1, -1), P(-1, -1, 1), P(-1, 1, 1), P(-1, 1, -1));    // -x
-    b.Quad(P(-1, 1, 1), P(1, 1, 1), P(1, 1, -1), P(-1, 1, -1));        // +y
-    b.Quad(P(-1, -1, -1), P(1, -1, -1), P(1, -1, 1), P(-1, -1, 1));    // -y
-    b.Quad(P(-1, -1, 1), P(1, -1, 1), P(1, 1, 1), P(-1, 1, 1));        // +z
-    b.Quad(P(1, -1, -1), P(-1, -1, -1), P(-1, 1, -1), P(1, 1, -1));    // -z
+    GridQuad(b, P(1, -1, 1), P(1, -1, -1), P(1, 1, -1), P(1, 1, 1));        // +x
+    GridQuad(b, P(-1, -1, -1), P(-1, -1, 1), P(-1, 1, 1), P(-1, 1, -1));    // -x
+    GridQuad(b, P(-1, 1, 1), P(1, 1, 1), P(1, 1, -1), P(-1, 1, -1));        // +y
+    GridQuad(b, P(-1, -1, -1), P(1, -1, -1), P(1, -1, 1), P(-1, -1, 1));    // -y
+    GridQuad(b, P(-1, -1, 1), P(1, -1, 1), P(1, 1, 1), P(-1, 1, 1));        // +z
+    GridQuad(b, P(1, -1, -1), P(-1, -1, -1), P(-1, 1, -1), P(1, 1, -1));    // -z
 }
 
 // A surface of revolution around y: `profile` lists (radius factor, y) from

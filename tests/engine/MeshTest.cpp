@@ -164,3 +164,18 @@ TEST_F(MeshPrimitives, UnknownPrimitiveIsAUnitBoxReportedOnce) {
 }
 
 }  // namespace
+
+// The world bend moves vertices, not pixels: a long road piece needs
+// vertices every few units along its length or it is drawn as one kink.
+TEST_F(MeshPrimitives, LongBoxesHaveVerticesEveryFewUnitsAlongTheirLength) {
+    const Mesh* m = MeshLibrary::Get("box", {15, 1, 60});
+    std::vector<float> zs;
+    for (const auto& v : m->vertices)
+        if (v.normal.y > 0.5f) zs.push_back(v.position.z);
+    std::sort(zs.begin(), zs.end());
+    zs.erase(std::unique(zs.begin(), zs.end(), [](float a, float b) { return std::abs(a - b) < 1e-4f; }), zs.end());
+    ASSERT_GE(zs.size(), 2u);
+    EXPECT_FLOAT_EQ(zs.front(), -30.0f);
+    EXPECT_FLOAT_EQ(zs.back(), 30.0f);
+    for (size_t i = 1; i < zs.size(); ++i) EXPECT_LE(zs[i] - zs[i - 1], 5.0f + 1e-3f) << "gap after z = " << zs[i - 1];
+}
