@@ -138,8 +138,9 @@ std::string PrefabFile(const std::string& name) {
     return IsExpanded(name) ? name + ".json" : "prefabs/" + name + ".json";
 }
 
-// "line:column" of the character at a parser's byte count (1-based).
-std::string LineColumn(const std::string& text, size_t byte) {
+}  // namespace
+
+std::string Content::LineColumn(const std::string& text, size_t byte) {
     size_t end = std::min(byte == 0 ? 0 : byte - 1, text.size());
     size_t line = 1, lineStart = 0;
     for (size_t i = 0; i < end; ++i)
@@ -149,6 +150,8 @@ std::string LineColumn(const std::string& text, size_t byte) {
         }
     return std::to_string(line) + ":" + std::to_string(end - lineStart + 1);
 }
+
+namespace {
 
 // The parser's reason without its own "[json.exception...] at line..." prefix.
 std::string ParseReason(const std::string& what) {
@@ -164,7 +167,7 @@ Json ReadJsonFile(const fs::path& path, const std::string& rel) {
     try {
         return Json::parse(text, nullptr, true, /*ignore_comments=*/true);
     } catch (const Json::parse_error& e) {
-        throw ContentError(rel + ":" + LineColumn(text, e.byte) + ": " + ParseReason(e.what()));
+        throw ContentError(rel + ":" + Content::LineColumn(text, e.byte) + ": " + ParseReason(e.what()));
     }
 }
 

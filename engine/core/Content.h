@@ -50,6 +50,10 @@ public:
     }
     static Asset* LoadAsset(std::type_index kind, const std::string& name);
 
+    // "line:column" (1-based) of the character a JSON parser stopped at,
+    // given its byte count: every content and settings file reports this way.
+    static std::string LineColumn(const std::string& text, size_t byte);
+
     // Makes a kind of asset loadable: files content/<folder>/<name>.json
     // (folder may be nested: "anim/clips") are read by `read` as `kind`.
     // Modules outside core register their own kinds at start-up. `read`

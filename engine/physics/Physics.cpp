@@ -1,3 +1,4 @@
+#include "engine/core/Content.h"
 #include "engine/physics/Physics.h"
 
 #include <algorithm>
@@ -414,17 +415,6 @@ int Physics::GetMask(std::initializer_list<std::string_view> layerNames) {
 
 namespace {
 
-// "line:column" of the character at a parser's byte count (1-based).
-std::string LineColumn(const std::string& text, size_t byte) {
-    size_t end = std::min(byte == 0 ? 0 : byte - 1, text.size());
-    size_t line = 1, lineStart = 0;
-    for (size_t i = 0; i < end; ++i)
-        if (text[i] == '\n') {
-            ++line;
-            lineStart = i + 1;
-        }
-    return std::to_string(line) + ":" + std::to_string(end - lineStart + 1);
-}
 
 bool Fail(std::string* error, const std::string& message) {
     if (error) *error = message;
@@ -444,7 +434,7 @@ bool Physics::LoadSettings(const std::string& path, const std::string& displayNa
         std::string what = e.what();
         size_t col = what.find("column ");
         size_t colon = col == std::string::npos ? what.find(": ") : what.find(": ", col);
-        return Fail(error, displayName + ":" + LineColumn(text, e.byte) + ": " +
+        return Fail(error, displayName + ":" + Content::LineColumn(text, e.byte) + ": " +
                                (colon == std::string::npos ? what : what.substr(colon + 2)));
     }
     return LoadSettingsJson(j, displayName, error);

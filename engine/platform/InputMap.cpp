@@ -1,3 +1,4 @@
+#include "engine/core/Content.h"
 #include "engine/platform/InputMap.h"
 
 #include <SDL.h>
@@ -38,17 +39,6 @@ std::string KnownList() {
     return out;
 }
 
-// "line:column" of the byte a parse error stopped at (1-based).
-std::string LineColumn(const std::string& text, size_t byte) {
-    size_t end = std::min(byte == 0 ? 0 : byte - 1, text.size());
-    size_t line = 1, lineStart = 0;
-    for (size_t i = 0; i < end; ++i)
-        if (text[i] == '\n') {
-            ++line;
-            lineStart = i + 1;
-        }
-    return std::to_string(line) + ":" + std::to_string(end - lineStart + 1);
-}
 
 struct Reader {
     const std::string& file;
@@ -103,7 +93,7 @@ bool InputMap::Load(const std::string& path, const std::string& displayName, std
         std::string what = e.what();
         size_t colon = what.find("column ");
         colon = colon == std::string::npos ? what.find(": ") : what.find(": ", colon);
-        error = displayName + ":" + LineColumn(text, e.byte) + ": " +
+        error = displayName + ":" + Content::LineColumn(text, e.byte) + ": " +
                 (colon == std::string::npos ? what : what.substr(colon + 2));
         return false;
     }
