@@ -28,10 +28,9 @@ void HeroController::SetTutorialState() {
     if (!arrow)
         warn_.Warn("ArrowGuide", "guide panel '", panel->Path(), "' has no \"ArrowGuide\", its arrow is left as it is");
 
-    auto show = [&](float arrowAngle) {
-        // The step's text comes from the localised table, once it carries
-        // the guide texts; until then the panel keeps the text it has.
-        (void)text;
+    // The step's text comes from the localised table once that carries the
+    // guide texts; until then the panel keeps the text it has.
+    auto show = [arrow](float arrowAngle) {
         if (arrow) arrow->SetLocalEulerAngles(eng::Vec3{0, 0, arrowAngle});
     };
 
