@@ -11,32 +11,17 @@
 #include "engine/core/World.h"
 #include "game/world/CreatePoolTerrains.h"
 #include "game/world/PieceFormat.h"
+#include "world/TempContent.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-class EnvironmentContentTest : public ::testing::Test {
+class EnvironmentContentTest : public TempContentTest {
 protected:
     void SetUp() override {
-        static std::atomic<int> serial{0};
-        dir_ = fs::temp_directory_path() / ("quorvex_env_" + std::to_string(getpid()) + "_" + std::to_string(serial++));
-        fs::create_directories(dir_);
-        eng::World::Get().Clear();
-        eng::Content::SetRoot(dir_.string());
-        RegisterPieceFormat();
+        TempContentTest::SetUp();
         Write("pieces/P1.json", R"({"code": "P1", "length": 40})");
         Write("pieces/P2.json", R"({"code": "P2", "length": 60})");
-    }
-    void TearDown() override {
-        eng::Content::Clear();
-        eng::World::Get().Clear();
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    void Write(const std::string& rel, const std::string& text) {
-        fs::path p = dir_ / rel;
-        fs::create_directories(p.parent_path());
-        std::ofstream(p) << text;
     }
     std::string LoadError(const std::string& scenes) {
         Write("prefabs/env.json", R"({"name": "Env", "components": [{"type": "CreatePoolTerrains",
@@ -49,7 +34,6 @@ protected:
         }
         return "";
     }
-    fs::path dir_;
 };
 }  // namespace
 

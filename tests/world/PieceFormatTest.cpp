@@ -16,6 +16,7 @@
 #include "game/runner/ItemInformation.h"
 #include "game/world/PieceFormat.h"
 #include "game/world/TerrainInformation.h"
+#include "world/TempContent.h"
 
 namespace fs = std::filesystem;
 using eng::Json;
@@ -37,27 +38,11 @@ const char* kPieceA03 = R"({
   "items": [ {"type": "magnet", "lane": 0, "z": 20, "percentShow": 30, "height": 1} ]
 })";
 
-class PieceFormatTest : public ::testing::Test {
+class PieceFormatTest : public TempContentTest {
 protected:
     void SetUp() override {
-        static std::atomic<int> serial{0};
-        dir_ = fs::temp_directory_path() / ("quorvex_pieces_" + std::to_string(getpid()) + "_" + std::to_string(serial++));
-        fs::create_directories(dir_);
-        eng::World::Get().Clear();
-        eng::Content::SetRoot(dir_.string());
-        RegisterPieceFormat();
+        TempContentTest::SetUp();
         Write("pieces/A07.json", R"({"code": "A07", "length": 30})");
-    }
-    void TearDown() override {
-        eng::Content::Clear();
-        eng::World::Get().Clear();
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    void Write(const std::string& rel, const std::string& text) {
-        fs::path p = dir_ / rel;
-        fs::create_directories(p.parent_path());
-        std::ofstream(p) << text;
     }
     // What the piece's obstacles and pickups are made of.
     void WriteParts() {
@@ -77,8 +62,6 @@ protected:
         ADD_FAILURE() << "no child " << name << " in " << node.value("name", "?");
         return none;
     }
-
-    fs::path dir_;
 };
 
 TEST_F(PieceFormatTest, APieceExpandsToTheDocumentedLayout) {
