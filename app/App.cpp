@@ -25,6 +25,10 @@
 #include "engine/render/Renderer.h"
 #include "engine/ui/Graphics.h"
 #include "engine/ui/UiSystem.h"
+#include "game/runner/CameraController.h"
+#include "game/runner/EnemyController.h"
+#include "game/runner/HeroController.h"
+#include "game/screens/PageMainGame.h"
 #include "game/state/GameClock.h"
 #include "game/state/Modules.h"
 #include "game/state/SaveLoadData.h"
@@ -113,33 +117,25 @@ bool App::OpenWindow(std::string& error, bool paced) {
     }
     eng::Audio::Init(false);
     audioOpen_ = true;
-    return SpawnPresentation(error);
-}
-
-bool App::SpawnPresentation(std::string& error) {
-    for (const char* name : {"world/MenuCamera", "ui/DemoHud"}) {
-        try {
-            eng::GameObject* tmpl = eng::Content::LoadPrefab(name);
-            eng::GameObject* made = eng::World::Get().Instantiate(*tmpl);
-            made->name = tmpl->name;
-            eng::World::Get().DontDestroyOnLoad(made);
-            // Every text of the HUD shows the score (the text and its shadow).
-            std::vector<eng::ui::Text*> texts;
-            made->GetComponentsInChildren(texts, true);
-            for (auto* t : texts) scoreTexts_.emplace_back(t);
-        } catch (const eng::ContentError& e) {
-            error = e.what();
-            return false;
-        }
-    }
     return true;
 }
 
-void App::ShowScore() {
-    auto tc = TerrainController::instance;
-    if (!tc) return;
-    for (auto& ref : scoreTexts_)
-        if (auto* t = ref.get(); t && t->text != tc->scoreText) t->text = tc->scoreText;
+void App::QueuePointer(const eng::PointerEvent& e) { pendingPointer_.push_back(e); }
+
+void App::QueueKey(const std::string& name, bool down) { pendingKeys_.emplace_back(name, down); }
+
+void App::KeepMainPage() {
+    if (!Ready() || PageMainGame::instance) {
+        pageGoneAt_ = -1;
+        return;
+    }
+    // A moment on the crashed run before the menu comes back.
+    constexpr double kMenuAfterGameOver = 1.5;
+    const double now = eng::Time::realtimeSinceStartup;
+    if (pageGoneAt_ < 0) pageGoneAt_ = now;
+    if (now - pageGoneAt_ < kMenuAfterGameOver) return;
+    pageGoneAt_ = -1;
+    if (StartupLoader::instance) StartupLoader::instance->SpawnMainPage();
 }
 
 void App::Frame() {
@@ -154,9 +150,13 @@ void App::Frame() {
     // This frame's input: what the window received since the last frame.
     eng::Input::BeginFrame();
     if (window_) window_->PollEvents();
+    for (const auto& e : pendingPointer_) eng::Input::PushPointer(e);
+    for (const auto& [name, down] : pendingKeys_) eng::InputMap::Current().ApplyKey(name, down, false);
+    pendingPointer_.clear();
+    pendingKeys_.clear();
     eng::ui::UiSystem::Get().Update(eng::Screen::width, eng::Screen::height);
     eng::World::Get().Tick(dt);
-    ShowScore();
+    KeepMainPage();
     if (window_) {
         Render();
         window_->Present();
@@ -246,6 +246,52 @@ eng::Json App::State() const {
                                   {"id", info->gameObject()->GetInstanceID()}});
     }
     s["pieces"] = pieces;
+
+    auto vec = [](const eng::Vec3& v) { return eng::Json::array({v.x, v.y, v.z}); };
+    auto labelText = [](const eng::Ref<eng::GameObject>& label) -> eng::Json {
+        eng::GameObject* o = label.get();
+        auto* t = o ? o->GetComponent<eng::ui::Text>() : nullptr;
+        return t ? eng::Json(t->text) : eng::Json(nullptr);
+    };
+    auto shown = [](const eng::Ref<eng::GameObject>& o) { return o && o->activeInHierarchy(); };
+
+    eng::Json hero = nullptr;
+    if (eng::GameObject* o = Modules::mainCharacter.get())
+        if (auto* h = o->GetComponent<HeroController>())
+            hero = {{"lane", h->numberLaneNew},
+                    {"position", vec(o->position())},
+                    {"statusHero", eng::EnumName(h->statusHero)},
+                    {"clip", h->CurrentAnimationName},
+                    {"isDown", h->isDown}};
+    s["hero"] = hero;
+    s["Modules.distanceEnemy"] = Modules::distanceEnemy;
+    eng::Json chaser = nullptr;
+    if (auto e = EnemyController::instance)
+        chaser = {{"distanceEnemy", Modules::distanceEnemy},
+                  {"position", vec(e->gameObject()->position())},
+                  {"depth", e->gameObject()->position().z},
+                  {"overGame", e->overGame}};
+    s["chaser"] = chaser;
+    eng::Json camera = nullptr;
+    if (auto c = CameraController::instance)
+        camera = {{"position", vec(c->gameObject()->position())},
+                  {"angles", vec(c->gameObject()->rotation().EulerAngles())},
+                  {"following", c->mesStartFollow}};
+    s["camera"] = camera;
+    eng::Json hud = nullptr;
+    if (auto page = PageMainGame::instance)
+        hud = {{"coin", labelText(page->textCoinPlay)},
+               {"score", labelText(page->textScorePlay)},
+               {"multiplier", labelText(page->textXPointPlay)},
+               {"menu", shown(page->containUIMenu)},
+               {"play", shown(page->containUIPlay)},
+               {"pause", shown(page->buttonPause)},
+               {"guide", shown(page->panelGameGuide)},
+               {"guideText", labelText(page->panelGameGuide ? eng::Ref<eng::GameObject>(Modules::GetChildObject(
+                                                                  page->panelGameGuide.get(), "TextGuide"))
+                                                            : eng::Ref<eng::GameObject>())},
+               {"opening", page->mesAniStart}};
+    s["hud"] = hud;
     return s;
 }
 
@@ -346,15 +392,11 @@ int App::Run() {
         std::cout << State().dump() << std::endl;
         return 0;
     }
-    return RunDemo();
+    return RunGame();
 }
 
-// Until the hero and the menu exist, the window shows the track running
-// under the menu camera, with the score and the music. It is a real run
-// (Modules.statusGame play) set up without touching the player's settings,
-// so a player who has not finished the tutorial sees its first pieces loop,
-// with no score, as the tutorial rule says.
-int App::RunDemo() {
+// The game in the window at the pace of the clock.
+int App::RunGame() {
     std::string error;
     realTime_ = true;
     if (!RunUntilReady(error)) {
@@ -362,14 +404,14 @@ int App::RunDemo() {
         std::cerr << "quorvex: " << error << "\n";
         return 1;
     }
-    Modules::statusGame = StatusGame::play;
     const auto start = std::chrono::steady_clock::now();
     long long frames = 0;
     while (!QuitRequested()) {
         Frame();
         ++frames;
-        // The game's pause key; the demo has nothing to pause to.
-        if (eng::Input::GetActionDown("pause")) window_->RequestQuit();
+        // The pause key pauses a run (the page's pause button); on the menu,
+        // with no screens to go back to yet, it leaves the game.
+        if (eng::Input::GetActionDown("pause") && Modules::statusGame == StatusGame::menu) window_->RequestQuit();
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     eng::Log::Info("window: ", frames, " frames in ", seconds, " s (", seconds > 0 ? frames / seconds : 0.0, " per second)");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/Options.h"
+#include "engine/platform/Input.h"
 #include "engine/core/Reflect.h"
 
 namespace eng {
@@ -15,9 +16,6 @@ struct DrawList2D;
 class Renderer;
 class Window;
 }  // namespace eng
-namespace eng::ui {
-class Text;
-}
 
 namespace app {
 
@@ -29,14 +27,11 @@ public:
     // Everything before the first frame. False (with a message) when the
     // game cannot start: bad options, unreadable content.
     bool Boot(std::string& error);
-    // Opens the window, the GL renderer and the sound device and adds what
-    // the window shows (camera, HUD, music). Boot first. `paced`: vsync or
-    // a sleep to about 60 frames a second; scripts and benchmarks run
-    // unpaced. On failure returns false with the one-line reason.
+    // Opens the window, the GL renderer and the sound device. Boot first.
+    // `paced`: vsync or a sleep to about 60 frames a second; scripts and
+    // benchmarks run unpaced. On failure returns false with the one-line
+    // reason.
     bool OpenWindow(std::string& error, bool paced = true);
-    // The camera, light, HUD and music of the demo; part of OpenWindow,
-    // public for the benchmarks.
-    bool SpawnPresentation(std::string& error);
     bool windowed() const { return window_ != nullptr; }
     eng::Window* window() const { return window_.get(); }
     eng::Renderer* renderer() const { return renderer_.get(); }
@@ -54,6 +49,13 @@ public:
     bool RunUntilReady(std::string& error);
     bool Ready() const;
 
+    // Input for the coming frames, as the window would deliver it: pushed
+    // at the start of the next frame, after the previous frame's input is
+    // cleared (the automation's tap, press, move, release and key).
+    void QueuePointer(const eng::PointerEvent& e);
+    void QueueKey(const std::string& name, bool down);
+    // The state of the run for `state`: the hero, the chaser, the camera
+    // and the HUD texts next to the track.
     // Runs a script; returns the process exit status.
     int RunScript(std::istream& in, std::ostream& out, std::ostream& err);
     // The whole program.
@@ -71,8 +73,10 @@ public:
 private:
     const eng::FieldInfo* ResolveField(const std::string& name, void*& object, std::string& error) const;
     void Render();
-    void ShowScore();
-    int RunDemo();
+    // Seam: until the screen manager exists, a game over leaves no page;
+    // the app makes the next main screen's page a moment later.
+    void KeepMainPage();
+    int RunGame();
 
     Options options_;
     std::string dataDir_;
@@ -82,9 +86,9 @@ private:
     std::unique_ptr<eng::Window> window_;
     std::unique_ptr<eng::Renderer> renderer_;
     std::unique_ptr<eng::DrawList2D> uiList_;   // rebuilt each frame, storage kept
-    // The HUD's score texts, given the track controller's score text each
-    // frame until the in-run HUD exists.
-    std::vector<eng::Ref<eng::ui::Text>> scoreTexts_;
+    std::vector<eng::PointerEvent> pendingPointer_;
+    std::vector<std::pair<std::string, bool>> pendingKeys_;
+    double pageGoneAt_ = -1;   // real time the page went away; -1 while it is there
     bool audioOpen_ = false;
 };
 

@@ -6,10 +6,14 @@
 #include <variant>
 #include <cstdlib>
 #include <iostream>
-#include <set>
 
 #include "app/App.h"
+#include "engine/core/World.h"
+#include "engine/platform/Input.h"
+#include "engine/platform/InputMap.h"
 #include "engine/platform/Preferences.h"
+#include "engine/platform/Window.h"
+#include "engine/ui/Controls.h"
 
 namespace app {
 
@@ -66,8 +70,24 @@ eng::Json ValueOf(const ScriptRunner::Word& w) {
 }
 }  // namespace
 
+void ScriptRunner::Pointer(int type, double x, double y) {
+    // Script pixels are --screen pixels; the window may draw at a higher density.
+    const double sx = static_cast<double>(eng::Screen::width) / app_.options().screenWidth;
+    const double sy = static_cast<double>(eng::Screen::height) / app_.options().screenHeight;
+    eng::PointerEvent e;
+    e.type = static_cast<eng::PointerEvent::Type>(type);
+    e.x = static_cast<float>(x * sx);
+    e.y = static_cast<float>(y * sy);
+    app_.QueuePointer(e);
+    lastX_ = x;
+    lastY_ = y;
+    app_.Frame();
+}
+
 int ScriptRunner::Run(std::istream& in) {
-    static const std::set<std::string> later = {"tap", "press", "move", "release", "swipe", "key", "click"};
+    using PType = eng::PointerEvent::Type;
+    constexpr int kDown = static_cast<int>(PType::Down), kMove = static_cast<int>(PType::Move),
+                  kUp = static_cast<int>(PType::Up);
     std::string error;
     if (!app_.RunUntilReady(error)) {
         err_ << "quorvex: " << error << std::endl;
@@ -142,8 +162,61 @@ int ScriptRunner::Run(std::istream& in) {
         } else if (cmd == "quit") {
             if (!expect(0, "quit")) return 2;
             return 0;
-        } else if (later.count(cmd)) {
-            return Fail(lineNo, "\"" + cmd + "\" is not available yet", 3);
+        } else if (cmd == "press" || cmd == "move" || cmd == "tap") {
+            double x, y;
+            const std::string form = cmd + " X Y";
+            if (!expect(2, form.c_str())) return 2;
+            if (!ParseNumber(w[1].text, x) || !ParseNumber(w[2].text, y))
+                return Fail(lineNo, cmd + ": expected two numbers, got \"" + w[1].text + " " + w[2].text + "\"");
+            if (cmd == "move") {
+                if (!pressed_) return Fail(lineNo, "move: nothing is pressed (press first)");
+                Pointer(kMove, x, y);
+            } else {
+                if (pressed_) return Fail(lineNo, cmd + ": the pointer is already pressed (release first)");
+                Pointer(kDown, x, y);
+                pressed_ = true;
+                if (cmd == "tap") {
+                    Pointer(kUp, x, y);
+                    pressed_ = false;
+                }
+            }
+        } else if (cmd == "release") {
+            if (!expect(0, "release")) return 2;
+            if (!pressed_) return Fail(lineNo, "release: nothing is pressed");
+            Pointer(kUp, lastX_, lastY_);
+            pressed_ = false;
+        } else if (cmd == "swipe") {
+            if (!expect(1, "swipe left|right|up|down")) return 2;
+            const std::string& dir = w[1].text;
+            double dx = 0, dy = 0;
+            if (dir == "left") dx = -1;
+            else if (dir == "right") dx = 1;
+            else if (dir == "up") dy = -1;
+            else if (dir == "down") dy = 1;
+            else return Fail(lineNo, "swipe: expected left, right, up or down, got \"" + dir + "\"");
+            if (pressed_) return Fail(lineNo, "swipe: the pointer is already pressed (release first)");
+            const double cx = app_.options().screenWidth / 2.0, cy = app_.options().screenHeight / 2.0;
+            constexpr double kLength = 200;
+            Pointer(kDown, cx, cy);
+            for (int i = 1; i <= 3; ++i) Pointer(kMove, cx + dx * kLength * i / 3, cy + dy * kLength * i / 3);
+            Pointer(kUp, lastX_, lastY_);
+        } else if (cmd == "key") {
+            if (!expect(1, "key NAME")) return 2;
+            if (!eng::InputMap::Current().ActionForKey(w[1].text))
+                return Fail(lineNo, "key: \"" + w[1].text + "\" is not a key the game uses (content/config/input.json)");
+            app_.QueueKey(w[1].text, true);
+            app_.Frame();
+            app_.QueueKey(w[1].text, false);
+            app_.Frame();
+        } else if (cmd == "click") {
+            if (!expect(1, "click OBJECT-PATH")) return 2;
+            eng::GameObject* o = eng::World::Get().Find(w[1].text);
+            if (!o) return Fail(lineNo, "click: no object \"" + w[1].text + "\"");
+            auto* button = o->GetComponent<eng::ui::Button>();
+            if (!button) return Fail(lineNo, "click: \"" + w[1].text + "\" has no Button");
+            if (!button->CanClick()) return Fail(lineNo, "click: \"" + w[1].text + "\" is hidden or not interactable");
+            button->Click();
+            app_.Frame();
         } else {
             return Fail(lineNo, "unknown command \"" + cmd + "\"");
         }

@@ -2,6 +2,13 @@
 // The automation script: one command a line, run between frames once the
 // start-up loader has laid the track (the first interactive frame).
 // Output is one JSON object a line on `out`; errors name the line.
+//
+// Input commands deliver their events as the window would and run the
+// frames that carry them: press, move and release one frame each, tap a
+// press frame and a release frame, swipe a press at the centre, 200 pixels
+// over three frames and a release, key a down frame and an up frame.
+// click presses a UI button by its object path. Pointer positions are
+// pixels of --screen, origin top left.
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -14,8 +21,7 @@ class ScriptRunner {
 public:
     ScriptRunner(App& app, std::ostream& out, std::ostream& err) : app_(app), out_(out), err_(err) {}
     // Returns the exit status: 0, 2 for a bad line (a screenshot without
-    // the window included), 3 for a command that needs a part of the game
-    // not built yet, 1 when the game failed or the window was closed.
+    // the window included), 1 when the game failed or the window was closed.
     int Run(std::istream& in);
 
     // Splits a line into words; "double quoted" words keep their spaces
@@ -28,6 +34,11 @@ public:
 
 private:
     int Fail(int line, const std::string& message, int status = 2);
+    // Queues one pointer event at script pixels (x, y) and runs a frame.
+    void Pointer(int type, double x, double y);
+
+    bool pressed_ = false;
+    double lastX_ = 0, lastY_ = 0;
 
     App& app_;
     std::ostream& out_;

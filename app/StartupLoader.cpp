@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/platform/Preferences.h"
+#include "game/screens/PageMainGame.h"
 #include "game/state/Modules.h"
 #include "game/world/CreatePoolTerrains.h"
 #include "game/world/TerrainController.h"
@@ -28,12 +29,34 @@ eng::GameObject* StartupLoader::Spawn(const std::string& prefab) {
     }
 }
 
+bool StartupLoader::SpawnMainPage() {
+    // The page wakes when it is made and resets the run at its first step;
+    // the camera rig, which is scene content, is handed to it in between.
+    eng::GameObject* page = Spawn(pagePrefab);
+    if (!page) return false;
+    auto* controller = page->GetComponent<PageMainGame>();
+    if (!controller) {
+        error = pagePrefab + ": the page has no PageMainGame";
+        eng::Log::Error(error);
+        eng::World::Get().Destroy(page);
+        return false;
+    }
+    if (eng::GameObject* rig = eng::World::Get().Find("GameScene/CameraRig")) {
+        controller->parentCam = rig;
+        controller->Camanimator = Modules::GetChildObject(rig, "Main Camera");
+    }
+    return true;
+}
+
 eng::Routine StartupLoader::Load() {
     Modules::CountLaunch();
     Modules::LoadDataSave();
 
     if (!worldBendPrefab.empty() && !eng::World::Get().Find("WorldBend"))
         if (!Spawn(worldBendPrefab)) co_return;
+
+    if (!gameScenePrefab.empty() && !eng::World::Get().Find("GameScene"))
+        if (!Spawn(gameScenePrefab)) co_return;
 
     if (auto old = Modules::poolOthers) eng::World::Get().DestroyImmediate(old.get());
     eng::GameObject* others = Spawn(poolOthersPrefab);
@@ -70,9 +93,12 @@ eng::Routine StartupLoader::Load() {
         co_return;
     }
     TerrainController::instance->SetUpTerrains();
-    // The in-run page resets the run and lays the track; until it exists
-    // the menu track is laid here.
-    TerrainController::instance->ResetTerrain();
+    if (pagePrefab.empty()) {
+        TerrainController::instance->ResetTerrain();
+    } else {
+        if (!SpawnMainPage()) co_return;
+        co_await eng::NextFrame{};   // the page's first step resets the run and lays the track
+    }
     ready = true;
     eng::Log::Info("startup: track laid after ", eng::Time::frameCount, " frames");
 }

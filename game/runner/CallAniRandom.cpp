@@ -1,6 +1,7 @@
 #include "game/runner/CallAniRandom.h"
 
 #include "engine/core/Random.h"
+#include "game/screens/PageMainGame.h"
 
 void CallAniRandom::Start() { ScheduleNext(); }
 
@@ -9,9 +10,7 @@ void CallAniRandom::ScheduleNext() { Invoke("PlayAnimation", eng::Random::Range(
 void CallAniRandom::PlayAnimation() {
     eng::GameObject* self = gameObject();
     eng::GameObject* parent = self->parent();
-    // Seam: also only while the in-run page (PageMainGame) exists; until it
-    // does there is no page and the trigger is never fired.
-    const bool pageExists = false;
+    const bool pageExists = static_cast<bool>(PageMainGame::instance);
     if (self->activeSelf() && (!parent || parent->activeSelf()) && pageExists)
         if (eng::Animator* animator = myAnimator.get()) animator->SetTrigger(nameTrigger);
     ScheduleNext();

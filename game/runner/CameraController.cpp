@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "game/runner/HeroController.h"
+#include "game/screens/PageMainGame.h"
 #include "game/state/Modules.h"
 
 void CameraController::Awake() {
@@ -49,8 +50,8 @@ void CameraController::CheckDoneAnimation() {
 }
 
 void CameraController::StartMainGame() {
-    // Seam: forwards to PageMainGame::instance->StartMainGame() once the HUD
-    // page exists; without the page the rig's cue is dropped.
+    // Without the page the rig's cue is dropped.
+    if (auto page = PageMainGame::instance) page->StartMainGame();
 }
 
 void CameraController::ResetTimeFollow() { timeFollow = originTimeFollow; }

@@ -9,6 +9,7 @@
 #include "game/runner/CameraController.h"
 #include "game/runner/HeroController.h"
 #include "game/runner/ShadowFixed.h"
+#include "game/screens/PageMainGame.h"
 #include "game/state/Modules.h"
 
 void HeroController::ResetCameraFollow() {
@@ -33,17 +34,22 @@ void HeroController::LowerCameraPitch() {
     o->SetLocalEulerAngles(e);
 }
 
-void HeroController::ShowPauseButton(bool) {
-    // HUD page: the pause button.
+void HeroController::ShowPauseButton(bool show) {
+    auto page = PageMainGame::instance;
+    if (!page) return;
+    if (show) page->ShowPause();
+    else page->HidePause();
 }
 
 void HeroController::ShowHoverboardTutorial() {
-    // HUD page: the hoverboard hint of the tutorial.
+    if (auto page = PageMainGame::instance)
+        if (eng::GameObject* hint = page->PanelHoverBoardTutorial.get()) hint->SetActive(true);
 }
 
 int HeroController::CurrentTutorialStep() const {
-    // HUD page: TutorialName[stepGuide]; without the page no step is known.
-    return -1;
+    // Without the page no step is known.
+    auto page = PageMainGame::instance;
+    return page ? page->CurrentTutorialStep() : -1;
 }
 
 void HeroController::EndRun() { Modules::HandleGameOver(); }

@@ -2,6 +2,7 @@
 
 #include "engine/core/World.h"
 #include "engine/physics/Physics.h"
+#include "game/screens/PageMainGame.h"
 #include "game/state/Modules.h"
 
 void ShadowFixed::SetActiveShadow(bool value) {
@@ -39,9 +40,5 @@ void ShadowFixed::UpdateShadow(eng::GameObject* page) {
 }
 
 void ShadowFixed::Update() {
-    // Seam: the shadow lives under the high-score page (PageHighScore), else
-    // under the in-run page (PageMainGame); until those pages exist there is
-    // no page to put it under and the shadow stays off.
-    eng::GameObject* page = nullptr;
-    UpdateShadow(page);
+    UpdateShadow(PageMainGame::ShadowPage());
 }

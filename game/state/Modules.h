@@ -294,6 +294,9 @@ public:
     static void RewardKeysSkis();
     // A one-shot sound from the shared pool; a coin's pitch rises along a
     // quick run of coins and it plays at most once per 0.1 s.
+    // The in-run consumable buttons close around the bonus road and open after it.
+    static void DisableBuyPanels();
+    static void enableBuyPanels();
     static void PlayAudioClipFree(const eng::Ref<eng::AudioClip>& audio, bool typeCoin);
     // A looping sound on `tran`'s own player (added when it has none).
     static void PlayAudioClipLoop(const eng::Ref<eng::AudioClip>& audio, eng::GameObject* tran);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/anim/Animator.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -15,6 +16,7 @@
 #include "game/runner/BarrierInformation.h"
 #include "game/runner/HeroController.h"
 #include "game/runner/ItemInformation.h"
+#include "game/screens/PageMainGame.h"
 #include "game/state/GameConstants.h"
 #include "game/state/Modules.h"
 #include "game/world/HighItemsController.h"
@@ -86,7 +88,7 @@ void RemoveHeroPowerUps() {
 
 // The HUD page's pause button comes back with a continue.
 void ShowPauseButton() {
-    // Seam: PageMainGame::instance->ShowPause() once the HUD page exists.
+    if (auto page = PageMainGame::instance) page->ShowPause();
 }
 
 }  // namespace
@@ -222,7 +224,7 @@ std::string Modules::PrepareGameOverScreen() {
 void Modules::HandleGameOver() {
     UpdateIndexRunTerrain();
     showScorePlay = true;
-    // Seam: the run's HUD page (PageMainGame::instance) is destroyed here once it exists.
+    if (auto page = PageMainGame::instance) page->DestroyMenu();
 
     // The best score is kept even when no screen can be shown.
     const std::string screen = PrepareGameOverScreen();
@@ -244,6 +246,34 @@ void Modules::RewardKeysSkis() {
     } else if (itemBonusViewAds == "Coin") {
         totalCoin += 500;
         SaveCoin();
+    }
+}
+
+// ---- in-run consumable buttons ---------------------------------------------------------------
+
+void Modules::DisableBuyPanels() {
+    if (!useBonus) return;
+    eng::GameObject* contain = containButtonBuy.get();
+    if (!contain) return;
+    for (int i = 0; i < contain->childCount(); ++i)
+        if (auto* animator = contain->GetChild(i)->GetComponent<eng::Animator>()) animator->SetTrigger("TriClose");
+    contain->SetActive(false);
+}
+
+void Modules::enableBuyPanels() {
+    if (useBonus) return;
+    eng::GameObject* contain = containButtonBuy.get();
+    if (!contain) return;
+    contain->SetActive(true);
+    // Seam: ButtonItemBuy.codeItem of the shop's buy button; the copies carry
+    // their item code as their name until it exists.
+    for (int i = 0; i < contain->childCount(); ++i) {
+        eng::GameObject* button = contain->GetChild(i);
+        const bool stocked = (button->name == "headStart" && totalHeadStart >= 1) ||
+                             (button->name == "scoreBooster" && totalScoreBooster >= 1) ||
+                             (button->name == "hoveboard" && totalSkis >= 1);
+        if (!stocked) continue;
+        if (auto* animator = button->GetComponent<eng::Animator>()) animator->SetTrigger("TriOpen");
     }
 }
 

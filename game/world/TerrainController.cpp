@@ -7,6 +7,8 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/ui/Graphics.h"
+#include "game/runner/HeroController.h"
 #include "game/state/GameConstants.h"
 #include "game/state/Modules.h"
 
@@ -213,8 +215,8 @@ void TerrainController::LateUpdate() {
     if (TutorialDone() && runFront >= 0) {
         Modules::scorePlayer += d * pointBySpeed * static_cast<float>(Modules::xPointPlayer);
         scoreText = FormatScore(Modules::scorePlayer);
-        // Seam: Modules.textScorePlay is a plain object until the UI
-        // toolkit lands; set its text widget to scoreText here then.
+        if (eng::GameObject* label = Modules::textScorePlay.get())
+            if (auto* text = label->GetComponent<eng::ui::Text>(); text && text->text != scoreText) text->text = scoreText;
     }
 }
 
@@ -348,9 +350,10 @@ eng::Vec4 TerrainController::GetPointRunTerrain() {
 
     const float x = static_cast<float>(indexScenesNow);
     int idx = runCodeTerrain - maxShowTerrainFront;   // code position of the oldest laid piece
-    // Seam: the hero's ground height (HeroController::GetGroundNear of
-    // Modules.mainCharacter) goes here once the hero exists; flat ground until then.
+    // The ground under the hero, so a continue from here starts at that height.
     float ground = 0;
+    if (eng::GameObject* hero = Modules::mainCharacter.get())
+        if (auto* controller = hero->GetComponent<HeroController>()) ground = controller->GetGroundNear();
     listCodeTerrain.clear();
     if (idx < 0) idx += TutorialDone() ? SceneCodeCount(indexScenesNow) : maxShowTerrainFront;
     const float y = static_cast<float>(idx);

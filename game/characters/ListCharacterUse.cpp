@@ -1,0 +1,12 @@
+#include "game/characters/ListCharacterUse.h"
+
+#include "engine/core/World.h"
+#include "game/characters/SkisController.h"
+#include "game/state/Modules.h"
+
+void ListCharacterUse::Awake() { eng::World::Get().DontDestroyOnLoad(gameObject()); }
+
+void ListCharacterUse::Start() {
+    Modules::listHeroUse = listHeroUse;
+    Modules::listSkisUse = listSkisUse;
+}

@@ -1,0 +1,560 @@
+#include "game/screens/PageMainGame.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "engine/anim/Animator.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/platform/Input.h"
+#include "engine/platform/Window.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/ui/Controls.h"
+#include "engine/ui/Graphics.h"
+#include "game/characters/SkisController.h"
+#include "game/runner/CameraController.h"
+#include "game/runner/HeroController.h"
+#include "game/runner/ShadowFixed.h"
+#include "game/state/GameConstants.h"
+#include "game/state/Modules.h"
+#include "game/world/TerrainController.h"
+
+namespace {
+
+bool TutorialDone() { return GameConstants::Get_TutorialValue() != 0; }
+
+void SetActiveIf(const eng::Ref<eng::GameObject>& object, bool value) {
+    if (eng::GameObject* o = object.get()) o->SetActive(value);
+}
+
+void SetLabel(eng::GameObject* label, const std::string& text) {
+    if (!label) return;
+    if (auto* t = label->GetComponent<eng::ui::Text>()) t->text = text;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Creation
+
+void PageMainGame::Awake() {
+    if (auto old = instance; old && old.get() != this) eng::World::Get().Destroy(old->gameObject());
+    instance = this;
+    originSwipeDistX = minSwipeDistX;
+    originSwipeDistY = minSwipeDistY;
+    RegisterIntoStore();
+}
+
+void PageMainGame::RegisterIntoStore() {
+    Modules::textCoinPlay = textCoinPlay;
+    Modules::textScorePlay = textScorePlay;
+    Modules::textXPointPlay = textXPointPlay;
+    Modules::textHighScore = textHighScore;
+    Modules::containMesItems = containMesItems;
+    Modules::containButtonBuy = containButtonBuy;
+    Modules::containEffectAddPoint = containEffectAddPoint;
+    Modules::panelShowEatItemsLeft = panelShowEatItemsLeft;
+    Modules::panelShowEatItemsRight = panelShowEatItemsRight;
+    Modules::panelEffectAddPoint = panelEffectAddPoint;
+    Modules::panelHighScoreNow = panelHighScoreNow;
+    Modules::panelGameGuide = panelGameGuide;
+    Modules::panelMissions = panelMissions;
+    Modules::panelChallenge = panelChallenge;
+    Modules::panelBonus = panelBonus;
+    Modules::panelBGEffectBonus = panelBGEffectBonus;
+    Modules::panelTextEffectBonus = panelTextEffectBonus;
+    Modules::itemShoeLeft = itemShoeLeft;
+    Modules::itemShoeRight = itemShoeRight;
+    Modules::itemMagnet = itemMagnet;
+    Modules::itemRocket = itemRocket;
+    Modules::itemCable = itemCable;
+    Modules::parSpeedFly = parSpeedFly;
+    Modules::parReborn = parReborn;
+    Modules::parSkisCollider = parSkisCollider;
+}
+
+void PageMainGame::Start() {
+    ResetGame();
+    if (TutorialDone()) ShowPause();
+    else HidePause();
+}
+
+void PageMainGame::OnDestroy() {
+    if (instance.get() == this) instance.reset();
+}
+
+HeroController* PageMainGame::Hero() const {
+    if (eng::GameObject* hero = Modules::mainCharacter.get()) return hero->GetComponent<HeroController>();
+    return nullptr;
+}
+
+eng::Animator* PageMainGame::CameraAnimator() const {
+    eng::GameObject* holder = Camanimator.get();
+    if (!holder) {
+        warn_.Warn("Camanimator", "PageMainGame on '", gameObject()->Path(),
+                   "': no Camanimator, the camera rig's intro is skipped");
+        return nullptr;
+    }
+    auto* animator = holder->GetComponent<eng::Animator>();
+    if (!animator)
+        warn_.Warn("Camanimator.Animator", "PageMainGame: '", holder->Path(),
+                   "' has no Animator, the camera rig's intro is skipped");
+    return animator;
+}
+
+void PageMainGame::Play(const eng::Ref<eng::AudioClip>& clip) const { Modules::PlayAudioClipFree(clip, false); }
+
+// ---------------------------------------------------------------------------
+// Before every run
+
+void PageMainGame::ResetGame() {
+    if (eng::GameObject* fly = parSpeedFly.get())
+        if (auto* particles = fly->GetComponent<eng::ParticleSystem>()) particles->Stop();
+    SetActiveIf(containUIMenu, true);
+    SetActiveIf(containUIPlay, false);
+
+    // Seam: checkChallenge() of the word challenge arrives with the missions.
+    ShowPause();
+    SetLabel(textCoinPlay.get(), "0");
+
+    if (eng::Animator* rig = CameraAnimator()) {
+        rig->SetTrigger("TriReset");
+        rig->SetEnabled(true);
+    }
+
+    Modules::ResetGame();
+    CreateCharacters();
+    CheckTapNow();
+
+    if (auto camera = CameraController::instance) camera->CallStart();
+    if (auto track = TerrainController::instance) track->ResetTerrain();
+}
+
+void PageMainGame::CreateCharacters() {
+    if (eng::GameObject* rig = parentCam.get()) rig->SetPosition(eng::Vec3{0, Modules::pointHeroTerrain, 0});
+
+    if (eng::GameObject* old = Modules::mainCharacter.get()) {
+        if (auto* shadow = old->GetComponent<ShadowFixed>()) shadow->RemoveShadow();
+        eng::World::Get().Destroy(old);
+    }
+    Modules::mainCharacter.reset();
+
+    eng::GameObject* tmpl = nullptr;
+    for (const auto& ref : Modules::listHeroUse) {
+        eng::GameObject* t = ref.get();
+        auto* controller = t ? t->GetComponent<HeroController>() : nullptr;
+        if (controller && controller->idHero == Modules::codeHeroUse) {
+            tmpl = t;
+            break;
+        }
+    }
+    if (!tmpl) {
+        eng::Log::Warning("PageMainGame: no character template with idHero \"", Modules::codeHeroUse,
+                          "\", the run has no hero");
+        return;
+    }
+    eng::GameObject* hero = eng::World::Get().Instantiate(*tmpl, gameObject());
+    hero->name = tmpl->name;
+    hero->SetPosition(eng::Vec3{0, Modules::pointHeroTerrain + 0.3f, 0});
+    Modules::mainCharacter = hero;
+
+    auto* controller = hero->GetComponent<HeroController>();
+    if (!controller->aniActionMenu) {
+        eng::Log::Error("heroNow.aniActionMenu is null");
+    } else {
+        controller->CallAniMenu(controller->aniActionMenu.get(), 1.0f, true);
+    }
+
+    for (const auto& ref : Modules::listSkisUse) {
+        eng::GameObject* t = ref.get();
+        auto* skis = t ? t->GetComponent<SkisController>() : nullptr;
+        if (skis && skis->idSkis == Modules::codeSkisUse) {
+            controller->mySkis = t;
+            break;
+        }
+    }
+}
+
+void PageMainGame::CheckTapNow() {
+    if (Modules::autoTapPlay || !TutorialDone()) {
+        Modules::autoTapPlay = false;
+        ClickPlayGame(false);
+    }
+}
+
+void PageMainGame::ClickPlayGame(bool playAudio) {
+    // Only the menu overlay starts a run; a second tap while it starts is dropped.
+    if (Modules::statusGame != StatusGame::menu || (containUIMenu && !containUIMenu->activeSelf())) return;
+    if (playAudio) Play(Modules::audioTapPlay);
+    // Seam: the main-menu analytics event "clicked_tap_to_run" and the
+    // header's plus buttons arrive with analytics and the header.
+    StartGame();
+}
+
+void PageMainGame::StartGame() {
+    Play(Modules::audioPoStart);
+    _playTime = 0;
+    StartCalculatingGamePlayTime();
+    // Seam: the banners (ad layer) and the screen manager's run count
+    // (GCC_ClearMemory) are skipped until those exist.
+    if (eng::Animator* rig = CameraAnimator()) {
+        if (sessionFirstTime) {
+            rig->SetTrigger("TriPlay");   // StartMainGame comes at the end of the intro
+        } else {
+            rig->SetTrigger("TriPlayQuick");
+            StartMainGame();
+        }
+    } else {
+        StartMainGame();
+    }
+    // Seam: the header hides with the header.
+    SetActiveIf(containUIMenu, false);
+    // Seam: analytics "hud_menu" and "game_play_started".
+}
+
+void PageMainGame::StartMainGame() {
+    if (Modules::statusGame != StatusGame::menu) return;   // the intro's cue after a quick start
+    Modules::statusGame = StatusGame::start;
+    Play(Modules::audioSurprise);
+    // Seam: the hoverboard model "Skis" comes off the hero with the power-ups.
+
+    HeroController* hero = Hero();
+    if (!hero) {
+        // No hero for this run: nothing to show, the run starts at once.
+        EndOpening();
+        return;
+    }
+    eng::GameObject* body = hero->gameObject();
+    pointHeroTarget = body->position();
+    eng::Vec3 show = pointHeroTarget;
+    if (eng::GameObject* point = hero->pointShowHero.get()) {
+        show.x = point->position().x;
+        show.z = point->position().z;
+    } else {
+        warn_.Warn("pointShowHero", "PageMainGame: hero '", body->Path(),
+                   "' has no pointShowHero, the opening pose stays in place");
+    }
+    show.y = Modules::pointHeroTerrain;
+    body->SetPosition(show);
+    for (const auto& ref : hero->listObjectHide)
+        if (eng::GameObject* o = ref.get()) o->SetActive(false);
+
+    eng::AnimationClip* pose = sessionFirstTime ? hero->aniOhNoMenu.get() : hero->aniOhNoMenu2.get();
+    sessionFirstTime = false;
+    timeAniStart = pose ? hero->CallAniMenu(pose, 1.0f, false) : 0.0f;
+    if (!pose)
+        warn_.Warn("aniOhNoMenu", "PageMainGame: hero '", body->Path(), "' has no opening pose, skipped");
+    runTimeAniStart = 0;
+    mesAniStart = true;
+}
+
+void PageMainGame::EndOpening() {
+    mesAniStart = false;
+    HeroController* hero = Hero();
+    if (hero) {
+        hero->gameObject()->SetPosition(pointHeroTarget);
+        for (const auto& ref : hero->listObjectHide)
+            if (eng::GameObject* o = ref.get()) o->SetActive(true);
+    }
+    Modules::statusGame = StatusGame::play;
+    SetActiveIf(containUIPlay, true);
+
+    if (eng::GameObject* pause = buttonPause.get())
+        if (auto* button = pause->GetComponent<eng::ui::Button>()) button->interactable = !Modules::startViewOnline;
+
+    if (TutorialDone()) SetHoverBoardButton();
+    if (hero) {
+        hero->SetupShowMenu(0);
+        hero->ReStart();
+    }
+    SetActiveIf(panelMissions, false);
+    SetActiveIf(panelChallenge, false);
+
+    if (TutorialDone()) {
+        // Seam: ShowMissionsChallenge() of the missions; SetAllowHoverbike(true) of the power-ups.
+    } else if (Modules::startViewOnline) {
+        // Seam: SetAllowHoverbike(true) of the power-ups.
+        GameConstants::Set_TutorialValue(1);
+    } else {
+        // Seam: SetAllowHoverbike(false) of the power-ups.
+        SetActiveIf(panelGameGuide, true);
+        if (hero) hero->SetTutorialState();
+        Modules::distanceEnemy = 2;
+        // Seam: the analytics event "tutorial_started".
+    }
+}
+
+void PageMainGame::Update() {
+    if (eng::Time::timeScale == 0) {
+        InputButtonUp();
+        return;
+    }
+    ReadKeys();
+    if (mesAniStart) {
+        if (runTimeAniStart >= timeAniStart) EndOpening();
+        else runTimeAniStart += eng::Time::deltaTime;
+    }
+    // Seam: no play time while the save-me or buy-keys dialog is up, once they exist.
+    if (_calculatePlayTime) _playTime += eng::Time::deltaTime;
+}
+
+// ---------------------------------------------------------------------------
+// Touch input
+
+std::string PageMainGame::SwipeDirection(eng::Vec2 from, eng::Vec2 to, float width, float height, float minX,
+                                         float minY) {
+    const float dx = std::fabs(to.x - from.x);
+    const float dy = std::fabs(to.y - from.y);
+    const eng::Vec2 reference = Modules::KTCScenes;
+    if (dx > dy) {
+        if (dx <= minX * width / reference.x) return "";
+        return to.x > from.x ? "right" : "left";
+    }
+    if (dy <= minY * height / reference.y) return "";
+    return to.y < from.y ? "up" : "down";   // screen y grows downwards
+}
+
+void PageMainGame::InputButtonDown() {
+    const eng::Vec2 p = eng::Input::PointerPosition();
+    const float near = static_cast<float>(eng::Screen::width) / Modules::KTCScenes.x * kDoubleTapDistance;
+    const float dx = p.x - oldTap.x, dy = p.y - oldTap.y;
+    if (std::sqrt(dx * dx + dy * dy) <= near) {
+        // Seam: the hero's UseSkis arrives with the power-ups.
+        oldTap = eng::Vec2{-1000, -1000};
+        CancelInvoke("ResetDoubleTap");
+    } else {
+        oldTap = p;
+        CancelInvoke("ResetDoubleTap");
+        Invoke("ResetDoubleTap", kDoubleTapTime);
+    }
+    startPos = p;
+    firstSwipe = true;
+}
+
+void PageMainGame::ResetDoubleTap() { oldTap = eng::Vec2{-1000, -1000}; }
+
+void PageMainGame::InputButtonStay() {
+    if (!firstSwipe) return;
+    const std::string direction =
+        SwipeDirection(startPos, eng::Input::PointerPosition(), static_cast<float>(eng::Screen::width),
+                       static_cast<float>(eng::Screen::height), minSwipeDistX, minSwipeDistY);
+    if (direction.empty()) return;
+    Swipe(direction);
+}
+
+void PageMainGame::Swipe(const std::string& direction) {
+    const bool checkMoreMove = oldSwipe.empty();
+    if (HeroController* hero = Hero()) {
+        if (direction == "right") hero->MoveRight(checkMoreMove);
+        else if (direction == "left") hero->MoveLeft(checkMoreMove);
+        else if (direction == "up") hero->MoveUp(checkMoreMove);
+        else if (direction == "down") hero->MoveDown(checkMoreMove);
+    }
+    oldSwipe = direction;
+    firstSwipe = false;
+}
+
+void PageMainGame::InputButtonUp() {
+    oldSwipe.clear();
+    firstSwipe = false;
+}
+
+void PageMainGame::ReadKeys() {
+    bool pressed = false;
+    HeroController* hero = Hero();
+    const bool running = Modules::statusGame != StatusGame::menu;
+    auto swipe = [&](const char* action, void (HeroController::*move)(bool)) {
+        if (!eng::Input::GetActionDown(action)) return;
+        pressed = true;
+        // A key is a whole swipe of its own, like a fresh press.
+        if (running && hero) (hero->*move)(true);
+    };
+    swipe("swipe_left", &HeroController::MoveLeft);
+    swipe("swipe_right", &HeroController::MoveRight);
+    swipe("swipe_up", &HeroController::MoveUp);
+    swipe("swipe_down", &HeroController::MoveDown);
+    if (eng::Input::GetActionDown("double_tap")) {
+        pressed = true;
+        if (running) KeyTap();
+    }
+    if (running && eng::Input::GetActionDown("pause")) ButtonPauseGameClick();
+    // On the menu any game key is the tap to play.
+    if (pressed && !running) ClickPlayGame(true);
+}
+
+void PageMainGame::KeyTap() {
+    const float now = static_cast<float>(eng::Time::unscaledTime);
+    if (now - keyTapTime_ <= kDoubleTapTime) {
+        // Seam: the hero's UseSkis arrives with the power-ups.
+        keyTapTime_ = -1000;
+    } else {
+        keyTapTime_ = now;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// HUD
+
+void PageMainGame::ShowPause() { SetActiveIf(buttonPause, true); }
+
+void PageMainGame::HidePause() { SetActiveIf(buttonPause, false); }
+
+void PageMainGame::CallButtonItemBuy(float pointX, float pointY, eng::GameObject* iconButton, int totalTime,
+                                     const std::string& codeItem) {
+    eng::GameObject* tmpl = panelShowBuyItems.get();
+    eng::GameObject* contain = containButtonBuy.get();
+    if (!tmpl || !contain) {
+        warn_.Warn("panelShowBuyItems", "PageMainGame on '", gameObject()->Path(),
+                   "': no panelShowBuyItems or containButtonBuy, the item button '", codeItem, "' is skipped");
+        return;
+    }
+    eng::GameObject* button = eng::World::Get().Instantiate(*tmpl, contain);
+    button->SetActive(true);
+    if (auto* rect = button->GetComponent<eng::ui::RectTransform>())
+        rect->anchoredPosition = eng::Vec2{pointX, pointY};
+    else
+        button->localPosition = eng::Vec3{pointX, pointY, 0};
+    // Seam: ButtonItemBuy.codeItem of the shop's buy button; until it exists
+    // the object's name carries the item code.
+    button->name = codeItem;
+    if (eng::GameObject* icon = Modules::GetChildObject(button, "Icon")) {
+        auto* image = icon->GetComponent<eng::ui::Image>();
+        eng::ui::Image* source = iconButton ? iconButton->GetComponent<eng::ui::Image>() : nullptr;
+        if (image && source) image->sprite = source->sprite;
+    }
+    if (eng::GameObject* number = Modules::GetChildObject(button, "Number"))
+        SetLabel(number, std::to_string(totalTime));
+    if (auto* animator = button->GetComponent<eng::Animator>()) animator->SetTrigger("TriOpen");
+}
+
+void PageMainGame::CreateButtonItemBuys() {
+    if (Modules::totalScoreBooster > 0)
+        CallButtonItemBuy(0, 240, Modules::iconScoreBooster.get(), Modules::totalScoreBooster, "scoreBooster");
+    if (Modules::totalSkis > 0 && TutorialDone())
+        CallButtonItemBuy(0, 0, Modules::iconHoveboard.get(), Modules::totalSkis, "hoveboard");
+    // Seam: SetAllowHoverbike(false) of the power-ups.
+}
+
+void PageMainGame::SetHoverBoardButton() {
+    CallButtonItemBuy(0, 0, Modules::iconHoveboard.get(), Modules::totalSkis, "hoveboard");
+}
+
+void PageMainGame::ReCreateButtonItemBuys() {
+    eng::GameObject* contain = containButtonBuy.get();
+    if (!contain) return;
+    for (int i = 0; i < contain->childCount(); ++i) {
+        eng::GameObject* button = contain->GetChild(i);
+        if (button->name != "hoveboard") continue;
+        if (eng::GameObject* video = Modules::GetChildObject(button, "Video")) video->SetActive(false);
+        SetLabel(Modules::GetChildObject(button, "Number"), std::to_string(Modules::totalSkis));
+    }
+}
+
+void PageMainGame::CloseCarButton() { Invoke("CloseCarButtonNow", kCloseCarButtonDelay); }
+
+void PageMainGame::CloseCarButtonNow() {
+    if (!TutorialDone()) return;
+    if (eng::GameObject* contain = containButtonBuy.get())
+        for (int i = 0; i < contain->childCount(); ++i) eng::World::Get().Destroy(contain->GetChild(i));
+}
+
+void PageMainGame::CarTUT_BTN_Clicked() {
+    SetActiveIf(PanelHoverBoardTutorial, false);
+    SetHoverBoardButton();
+    // Seam: the hero's UseSkis arrives with the power-ups.
+    if (!TutorialDone())
+        if (HeroController* hero = Hero()) hero->UpdateTutorialStep();
+}
+
+void PageMainGame::InstantiateHanabi() {
+    eng::GameObject* tmpl = HanabiConfetti.get();
+    if (!tmpl) {
+        warn_.Warn("HanabiConfetti", "PageMainGame on '", gameObject()->Path(), "': no HanabiConfetti, skipped");
+        return;
+    }
+    eng::GameObject* confetti = eng::World::Get().Instantiate(*tmpl, gameObject());
+    confetti->localPosition = eng::Vec3{-22, -1.77f, 4.07f};
+    confetti->SetLocalEulerAngles(eng::Vec3{0, -80.75f, 0});
+    confetti->SetActive(true);
+    HanabiHolder = confetti;
+    Invoke("DestroyHanabi", kHanabiLife);
+}
+
+void PageMainGame::DestroyHanabi() {
+    if (eng::GameObject* confetti = HanabiHolder.get()) eng::World::Get().Destroy(confetti);
+    HanabiHolder.reset();
+}
+
+// ---------------------------------------------------------------------------
+// Page buttons. The screens they open arrive with the screen manager; until
+// then a button only sounds and says what it would open.
+
+void PageMainGame::ButtonPauseGameClick() {
+    Play(Modules::audioButton);
+    if (Modules::startViewOnline) return;
+    eng::Log::Info("PageMainGame: pause_menu is not available yet");
+}
+
+void PageMainGame::ButtonHeroClick() {
+    Play(Modules::audioButton);
+    eng::Log::Info("PageMainGame: character_selection_menu is not available yet");
+}
+
+void PageMainGame::ButtonShopClick() {
+    Play(Modules::audioButton);
+    eng::Log::Info("PageMainGame: shop_menu is not available yet");
+}
+
+void PageMainGame::ButtonSettingClick() {
+    Play(Modules::audioButton);
+    eng::Log::Info("PageMainGame: setting_menu is not available yet");
+}
+
+void PageMainGame::BuildMenuButton_listner() {
+    Play(Modules::audioButton);
+    eng::Log::Info("PageMainGame: the build menu is not available yet");
+}
+
+void PageMainGame::SurpriseRW_Clicked() {
+    Play(Modules::audioButton);
+    eng::Log::Info("PageMainGame: the surprise-gift video is not available yet");
+}
+
+void PageMainGame::SurpriseRW_Sucess() {
+    Modules::totalMysteryBox += 1;
+    // Seam: chest_box_open_Menu opens with the screen manager; the page stays until then.
+}
+
+void PageMainGame::DestroyMenu() { eng::World::Get().Destroy(gameObject()); }
+
+// ---------------------------------------------------------------------------
+// Play time
+
+void PageMainGame::StartCalculatingGamePlayTime() { _calculatePlayTime = true; }
+
+std::string PageMainGame::FormatPlayTime(float seconds) {
+    const int m = static_cast<int>(std::floor(seconds / 60));
+    const int s = static_cast<int>(std::floor(std::fmod(seconds, 60.0f)));
+    char clock[16];
+    std::snprintf(clock, sizeof clock, "%02d:%02d", m, s);
+    eng::Log::Info(clock);
+    return s <= 30 ? std::to_string(m) + ".5" : std::to_string(m + 1) + ".0";
+}
+
+std::string PageMainGame::GetGamePlayTime() const { return FormatPlayTime(_playTime); }
+
+// ---------------------------------------------------------------------------
+// Links
+
+int PageMainGame::CurrentTutorialStep() const {
+    const int step = Modules::stepGuide;
+    if (step < 0 || step >= static_cast<int>(TutorialName.size())) return -1;
+    return static_cast<int>(TutorialName[static_cast<size_t>(step)]);
+}
+
+eng::GameObject* PageMainGame::ShadowPage() {
+    // Seam: the high-score page takes the shadow before this one once it exists.
+    auto page = instance;
+    return page ? page->gameObject() : nullptr;
+}

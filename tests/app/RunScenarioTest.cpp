@@ -1,0 +1,205 @@
+// Whole runs of the headless game driven by scripts: the first run of a
+// fresh install starting by itself, tap to play, swipes by pointer and by
+// key, a crash into a standing train and what follows it, and the input
+// commands' errors.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "support/RunProcess.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using testsupport::TempDir;
+
+testsupport::ProcessResult RunScript(const std::string& data, const std::string& script,
+                                     const std::string& content = "", unsigned seed = 1) {
+    std::vector<std::string> args = {QUORVEX_BINARY, "--headless", "--data", data, "--seed", std::to_string(seed)};
+    if (!content.empty()) {
+        args.push_back("--content");
+        args.push_back(content);
+    }
+    args.push_back("--script");
+    args.push_back("-");
+    return testsupport::Run(args, script);
+}
+
+// A data folder of a player who has finished the tutorial.
+std::string VeteranData(const std::string& tag, const std::string& content = "") {
+    std::string data = TempDir(tag);
+    auto r = RunScript(data, "setpref GameTutorial int 1\nquit\n", content);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return data;
+}
+
+// The game's content with the water park's pieces replaced by a short
+// known track: empty pieces, and with `train` a standing train in the
+// middle lane on the fourth piece.
+std::string KnownTrack(bool train) {
+    const fs::path real = QUORVEX_CONTENT_DIR;
+    const fs::path dir = TempDir(train ? "train_track" : "empty_track");
+    for (const auto& entry : fs::directory_iterator(real)) {
+        const std::string name = entry.path().filename().string();
+        if (name == "pieces" || name == "prefabs") continue;
+        fs::create_directory_symlink(entry.path(), dir / name);
+    }
+    fs::create_directories(dir / "prefabs" / "environments");
+    for (const auto& entry : fs::directory_iterator(real / "prefabs"))
+        if (entry.path().filename() != "environments")
+            fs::create_directory_symlink(entry.path(), dir / "prefabs" / entry.path().filename());
+    fs::create_directories(dir / "pieces");
+    std::ofstream(dir / "pieces" / "T00.json")
+        << R"({"code": "T00", "length": 50, "supportMenu": true, "theme": "water"})";
+    std::ofstream(dir / "pieces" / "T01.json")
+        << R"({"code": "T01", "length": 50, "supportMenu": true, "theme": "water",
+              "obstacles": [{"prefab": "obstacles/train_standing", "lane": 0, "z": 0}]})";
+    std::ofstream(dir / "prefabs" / "environments" / "waterpark.json") << R"({
+      "name": "Environment_WaterPark",
+      "components": [{"type": "CreatePoolTerrains",
+        "listTypeTerrain": [{"prefab": "pieces/T00"}, {"prefab": "pieces/T01"}],
+        "listSceneTerrain": [{"listTerrain": )"
+        << (train ? R"(["T00", "T00", "T00", "T01", "T00", "T00"])" : R"(["T00", "T00", "T00", "T00"])") << "}]}]}";
+    return dir.string();
+}
+
+std::string Repeat(const std::string& lines, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += lines;
+    return out;
+}
+
+}  // namespace
+
+TEST(RunScenario, AFreshInstallStartsTheTutorialRunByItselfWithTheGuide) {
+    auto r = RunScript(TempDir("fresh"), "state\nwait 4\nstate\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(r.json.size(), 2u) << r.out;
+    // At the first interactive frame the run is already on its way: the
+    // menu overlay is gone without a tap.
+    EXPECT_FALSE(r.json[0]["hud"]["menu"].get<bool>());
+
+    const json& s = r.json[1];
+    EXPECT_EQ(s["Modules.statusGame"], "play");
+    EXPECT_TRUE(s["hud"]["play"].get<bool>());
+    EXPECT_TRUE(s["hud"]["guide"].get<bool>());
+    EXPECT_FALSE(s["hud"]["pause"].get<bool>()) << "no pause button during the tutorial";
+    EXPECT_EQ(s["Modules.distanceEnemy"], 2);
+    EXPECT_EQ(s["hero"]["clip"], "Free-Run");
+    EXPECT_EQ(s["camera"]["following"], true);
+}
+
+TEST(RunScenario, TheTutorialTakesOnlyTheSwipeItShows) {
+    // The first step shows a left swipe: a right swipe is refused, a left one taken.
+    auto r = RunScript(TempDir("tutorial_gate"), "wait 4\nswipe right\nwait 0.5\nstate\nswipe left\nwait 0.5\nstate\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(r.json.size(), 2u) << r.out;
+    EXPECT_EQ(r.json[0]["hero"]["lane"], 0);
+    EXPECT_EQ(r.json[1]["hero"]["lane"], -1);
+    EXPECT_NEAR(r.json[1]["hero"]["position"][0].get<double>(), -5.0, 1e-4);
+}
+
+TEST(RunScenario, AVeteranTapsToPlayAndSteersWithPointerAndKeys) {
+    const std::string content = KnownTrack(false);
+    const std::string data = VeteranData("veteran", content);
+    auto r = RunScript(data,
+                       "wait 1\nstate\n"
+                       "tap 270 480\nwait 3\nstate\n"
+                       "swipe left\nwait 0.4\nstate\n"
+                       "key Right\nwait 0.4\nstate\n"
+                       "key D\nwait 0.4\nstate\n",
+                       content);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(r.json.size(), 5u) << r.out;
+    // Without a tap the menu waits.
+    EXPECT_EQ(r.json[0]["Modules.statusGame"], "menu");
+    EXPECT_TRUE(r.json[0]["hud"]["menu"].get<bool>());
+    EXPECT_FALSE(r.json[0]["hud"]["play"].get<bool>());
+
+    EXPECT_EQ(r.json[1]["Modules.statusGame"], "play");
+    EXPECT_TRUE(r.json[1]["hud"]["play"].get<bool>());
+    EXPECT_TRUE(r.json[1]["hud"]["pause"].get<bool>());
+    EXPECT_FALSE(r.json[1]["hud"]["guide"].get<bool>());
+    EXPECT_EQ(r.json[1]["hud"]["coin"], "0");
+    EXPECT_EQ(r.json[1]["hud"]["multiplier"], "x1");
+    // The score label follows the run's score.
+    EXPECT_EQ(r.json[1]["hud"]["score"], r.json[1]["scoreText"]);
+    EXPECT_NE(r.json[1]["scoreText"], "0000000");
+
+    EXPECT_EQ(r.json[2]["hero"]["lane"], -1);   // the pointer swipe
+    EXPECT_EQ(r.json[3]["hero"]["lane"], 0);    // arrow key
+    EXPECT_EQ(r.json[4]["hero"]["lane"], 1);    // WASD
+    EXPECT_NEAR(r.json[4]["hero"]["position"][0].get<double>(), 5.0, 1e-4);
+}
+
+TEST(RunScenario, ACrashIntoAStandingTrainEndsTheRunAndTheMenuComesBack) {
+    const std::string content = KnownTrack(true);
+    const std::string data = VeteranData("train", content);
+    auto r = RunScript(data, "tap 270 480\n" + Repeat("wait 0.25\nstate\n", 60), content);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(r.json.size(), 60u) << r.out;
+
+    size_t crash = 0, over = 0, menu = 0;
+    for (size_t i = 0; i < r.json.size(); ++i) {
+        const json& s = r.json[i];
+        if (!crash && s["hero"].is_object() && s["hero"]["statusHero"] == "fallA") crash = i;
+        if (crash && !over && s["hud"].is_null()) over = i;
+        if (over && !menu && s["hud"].is_object()) menu = i;
+    }
+    ASSERT_GT(crash, 0u) << "the hero never crashed head on";
+    const json& hit = r.json[crash];
+    EXPECT_EQ(hit["hero"]["lane"], 0);
+    // The first crash of a player's life ends the run without the save-me offer.
+    ASSERT_GT(over, crash) << "the run was never ended";
+    EXPECT_EQ(r.json[over]["chaser"]["overGame"], true);
+    EXPECT_LE(r.json[over]["realtime"].get<double>() - hit["realtime"].get<double>(), 3.6);
+    // Until the screens exist the app brings the next main screen back.
+    ASSERT_GT(menu, over) << "no page after the game over";
+    const json& back = r.json[menu];
+    EXPECT_EQ(back["Modules.statusGame"], "menu");
+    EXPECT_TRUE(back["hud"]["menu"].get<bool>());
+    EXPECT_EQ(back["hero"]["statusHero"], "run");
+    EXPECT_EQ(back["hero"]["lane"], 0);
+    EXPECT_EQ(back["scoreText"], hit["scoreText"]) << "the score stays as it was at the crash";
+}
+
+TEST(RunScenario, InputCommandsRefuseBadUse) {
+    struct Case {
+        const char* script;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"move 10 10\n", "move: nothing is pressed"},
+        {"release\n", "release: nothing is pressed"},
+        {"press 10 10\npress 20 20\n", "press: the pointer is already pressed"},
+        {"tap 10\n", "usage: tap X Y"},
+        {"tap ten 10\n", "tap: expected two numbers"},
+        {"swipe sideways\n", "swipe: expected left, right, up or down"},
+        {"key Nope\n", "key: \"Nope\" is not a key the game uses"},
+        {"click Nowhere/Button\n", "click: no object \"Nowhere/Button\""},
+        {"click PageMainGame\n", "click: \"PageMainGame\" has no Button"},
+    };
+    const std::string data = TempDir("input_errors");
+    for (const Case& c : cases) {
+        auto r = RunScript(data, c.script);
+        EXPECT_EQ(r.exitCode, 2) << c.script;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.script << " -> " << r.err;
+        EXPECT_NE(r.err.find("script:"), std::string::npos) << c.script;
+    }
+}
+
+TEST(RunScenario, ClickPressesAButtonOfThePage) {
+    const std::string data = VeteranData("click");
+    auto r = RunScript(data, "click PageMainGame/ContainUIMenu/TapToPlay\nwait 3\nstate\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(r.json.size(), 1u);
+    EXPECT_EQ(r.json[0]["Modules.statusGame"], "play");
+    // A hidden button cannot be clicked.
+    auto hidden = RunScript(data, "click PageMainGame/ContainUIMenu/TapToPlay\nwait 3\n"
+                                  "click PageMainGame/ContainUIMenu/TapToPlay\n");
+    EXPECT_EQ(hidden.exitCode, 2);
+    EXPECT_NE(hidden.err.find("hidden or not interactable"), std::string::npos) << hidden.err;
+}
