@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <set>
 
+#include "KnownTrack.h"
 #include "support/RunProcess.h"
 
 namespace {
@@ -53,11 +54,12 @@ int Distance(const unsigned char* a, const unsigned char* b) {
     return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
 }
 
-// The highest row of the road seen straight up from the bottom of column
-// x: the colour right in front of the camera, followed upward while it
-// stays close (lighting and fog change it slowly along the road).
+// The highest row of the road seen straight up column x from a little
+// above the characters (who stand on the lower part of the screen): the
+// road's colour there, followed upward while it stays close (lighting and
+// fog change it slowly along the road).
 int RoadTop(const Image& img, int x) {
-    int y = img.height - 4;
+    int y = img.height * 56 / 100;
     const unsigned char* prev = img.at(x, y);
     for (; y > 0; --y) {
         const unsigned char* p = img.at(x, y - 1);
@@ -74,8 +76,12 @@ std::string ScreenshotDir() {
     return dir.string();
 }
 
+// The windowed game on a track without obstacles or coins, so a run goes
+// on as long as the test needs and nothing stands on the road it measures.
 testsupport::ProcessResult RunWindowed(const std::string& data, const std::string& script) {
-    return testsupport::Run({QUORVEX_BINARY, "--data", data, "--seed", "5", "--script", "-"}, script, kOffscreen);
+    static const std::string content = KnownTrack(false);
+    return testsupport::Run({QUORVEX_BINARY, "--data", data, "--content", content, "--seed", "5", "--script", "-"},
+                            script, kOffscreen);
 }
 
 // Only a machine that cannot make any GL context skips; every other
@@ -95,11 +101,15 @@ TEST(RenderSmoke, TheWindowedGameDrawsTheRunningTrackAndTheScore) {
     const std::string menu = dir + "/menu.png", running = dir + "/running.png";
     fs::remove(menu);
     fs::remove(running);
-    auto r = RunWindowed(testsupport::TempDir("smoke"),
-                         "setpref GameTutorial int 1\n"
+    const std::string data = testsupport::TempDir("smoke");
+    ASSERT_EQ(testsupport::Run({QUORVEX_BINARY, "--headless", "--data", data, "--script", "-"},
+                               "setpref GameTutorial int 1\n")
+                  .exitCode,
+              0);
+    auto r = RunWindowed(data,
                          "frames 3\n"
                          "screenshot " + menu + "\n"
-                         "set Modules.statusGame play\n"
+                         "tap 270 480\n"
                          "wait 4\n"
                          "screenshot " + running + "\n"
                          "get TerrainController.instance.scoreText\n");

@@ -4,15 +4,13 @@
 // commands' errors.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "KnownTrack.h"
 #include "support/RunProcess.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using nlohmann::json;
 using testsupport::TempDir;
 
@@ -34,36 +32,6 @@ std::string VeteranData(const std::string& tag, const std::string& content = "")
     auto r = RunScript(data, "setpref GameTutorial int 1\nquit\n", content);
     EXPECT_EQ(r.exitCode, 0) << r.err;
     return data;
-}
-
-// The game's content with the water park's pieces replaced by a short
-// known track: empty pieces, and with `train` a standing train in the
-// middle lane on the fourth piece.
-std::string KnownTrack(bool train) {
-    const fs::path real = QUORVEX_CONTENT_DIR;
-    const fs::path dir = TempDir(train ? "train_track" : "empty_track");
-    for (const auto& entry : fs::directory_iterator(real)) {
-        const std::string name = entry.path().filename().string();
-        if (name == "pieces" || name == "prefabs") continue;
-        fs::create_directory_symlink(entry.path(), dir / name);
-    }
-    fs::create_directories(dir / "prefabs" / "environments");
-    for (const auto& entry : fs::directory_iterator(real / "prefabs"))
-        if (entry.path().filename() != "environments")
-            fs::create_directory_symlink(entry.path(), dir / "prefabs" / entry.path().filename());
-    fs::create_directories(dir / "pieces");
-    std::ofstream(dir / "pieces" / "T00.json")
-        << R"({"code": "T00", "length": 50, "supportMenu": true, "theme": "water"})";
-    std::ofstream(dir / "pieces" / "T01.json")
-        << R"({"code": "T01", "length": 50, "supportMenu": true, "theme": "water",
-              "obstacles": [{"prefab": "obstacles/train_standing", "lane": 0, "z": 0}]})";
-    std::ofstream(dir / "prefabs" / "environments" / "waterpark.json") << R"({
-      "name": "Environment_WaterPark",
-      "components": [{"type": "CreatePoolTerrains",
-        "listTypeTerrain": [{"prefab": "pieces/T00"}, {"prefab": "pieces/T01"}],
-        "listSceneTerrain": [{"listTerrain": )"
-        << (train ? R"(["T00", "T00", "T00", "T01", "T00", "T00"])" : R"(["T00", "T00", "T00", "T00"])") << "}]}]}";
-    return dir.string();
 }
 
 std::string Repeat(const std::string& lines, int times) {

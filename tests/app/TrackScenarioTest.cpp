@@ -12,6 +12,7 @@
 #include "engine/platform/Preferences.h"
 #include "game/state/Modules.h"
 #include "game/world/TerrainController.h"
+#include "KnownTrack.h"
 #include "support/RunProcess.h"
 
 namespace {
@@ -25,8 +26,12 @@ std::string ReadFile(const std::string& path) {
     return s.str();
 }
 
-testsupport::ProcessResult RunScript(const std::string& data, const std::string& script, unsigned seed = 1) {
-    return testsupport::Run({QUORVEX_BINARY, "--headless", "--data", data, "--seed", std::to_string(seed), "--script", "-"}, script);
+testsupport::ProcessResult RunScript(const std::string& data, const std::string& script, unsigned seed = 1,
+                                     const std::string& content = "") {
+    std::vector<std::string> args = {QUORVEX_BINARY, "--headless", "--data", data, "--seed", std::to_string(seed)};
+    if (!content.empty()) args.insert(args.end(), {"--content", content});
+    args.insert(args.end(), {"--script", "-"});
+    return testsupport::Run(args, script);
 }
 
 std::vector<std::string> Codes(const nlohmann::json& state) {
@@ -44,7 +49,11 @@ std::set<int> Ids(const nlohmann::json& state) {
 }  // namespace
 
 TEST(TrackScenario, RunningRecyclesPiecesKeepsTheirCountAndGrowsScoreAndSpeed) {
-    auto r = RunScript(TempDir("stream"), ReadFile(std::string(QUORVEX_SCENARIOS) + "/track_streams.qvx"));
+    // A track without obstacles, so the hero runs the whole time.
+    const std::string content = KnownTrack(false);
+    const std::string data = TempDir("stream");
+    ASSERT_EQ(RunScript(data, "setpref GameTutorial int 1\n", 1, content).exitCode, 0);
+    auto r = RunScript(data, ReadFile(std::string(QUORVEX_SCENARIOS) + "/track_streams.qvx"), 1, content);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     ASSERT_EQ(r.json.size(), 2u) << r.out;
     const auto& before = r.json[0];
@@ -60,7 +69,8 @@ TEST(TrackScenario, RunningRecyclesPiecesKeepsTheirCountAndGrowsScoreAndSpeed) {
     double prevZ = after["pieces"][0]["z"].get<double>();
     for (size_t i = 1; i < after["pieces"].size(); ++i) EXPECT_GT(after["pieces"][i]["z"].get<double>(), prevZ);
 
-    // Speed ramp: one step of 0.001 every 3 s from 0.78.
+    // Speed ramp: one step of 0.001 every 3 s of play from 0.78 (the
+    // opening before play takes under 3 s of the 30).
     double speed = after["Modules.speedGame"].get<double>();
     EXPECT_NEAR(speed, 0.78 + 0.001 * 9, 0.0015);
     // Score: the distance run (numEditSpeed x speed x time) at multiplier 1.
@@ -140,7 +150,7 @@ TEST(TrackScenario, BadScriptLinesAreReportedWithTheirLineNumber) {
         {"set Modules.statusGame sideways\n", 2, "script:1: "},
         {"setpref GameTutorial bool 1\n", 2, "script:1: setpref: type must be int, float or string"},
         {"set Modules.totalKey \"unterminated\n", 2, "script:1: unterminated quote"},
-        {"\n# a comment\ntap 10 10\n", 3, "script:3: \"tap\" is not available yet"},
+        {"\n# a comment\ntap 10\n", 2, "script:3: usage: tap X Y"},
     };
     for (const Row& row : rows) {
         auto r = RunScript(TempDir("badline"), row.script);

@@ -1,0 +1,49 @@
+#pragma once
+// A content folder for scenario tests: the game's own content with the
+// water park's pieces replaced by a short known track.
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "support/RunProcess.h"
+
+namespace {
+
+// The game's content with the water park's pieces replaced by a short
+// known track: empty pieces, and with `train` a standing train in the
+// middle lane on the fourth piece (150 units ahead of the hero).
+std::string KnownTrack(bool train) {
+    const std::filesystem::path real = QUORVEX_CONTENT_DIR;
+    const std::filesystem::path dir = testsupport::TempDir(train ? "train_track" : "empty_track");
+    for (const auto& entry : std::filesystem::directory_iterator(real)) {
+        const std::string name = entry.path().filename().string();
+        if (name == "pieces" || name == "prefabs") continue;
+        std::filesystem::create_directory_symlink(entry.path(), dir / name);
+    }
+    std::filesystem::create_directories(dir / "prefabs" / "environments");
+    for (const auto& entry : std::filesystem::directory_iterator(real / "prefabs"))
+        if (entry.path().filename() != "environments")
+            std::filesystem::create_directory_symlink(entry.path(), dir / "prefabs" / entry.path().filename());
+    std::filesystem::create_directories(dir / "pieces");
+    // Different empty pieces, more than half a minute of running passes,
+    // so a piece seen again is not one laid before.
+    constexpr int kEmpty = 24;
+    for (int i = 0; i < kEmpty; ++i)
+        std::ofstream(dir / "pieces" / ("E" + std::to_string(i) + ".json"))
+            << R"({"code": "E)" << i << R"(", "length": 50, "supportMenu": true, "theme": "water", "decor": true})";
+    std::ofstream(dir / "pieces" / "T01.json")
+        << R"({"code": "T01", "length": 50, "supportMenu": true, "theme": "water",
+              "obstacles": [{"prefab": "obstacles/train_standing", "lane": 0, "z": 0}]})";
+    std::string pieces, empty;
+    for (int i = 0; i < kEmpty; ++i) {
+        pieces += R"({"prefab": "pieces/E)" + std::to_string(i) + R"("}, )";
+        empty += std::string(i ? ", " : "") + "\"E" + std::to_string(i) + "\"";
+    }
+    std::ofstream(dir / "prefabs" / "environments" / "waterpark.json")
+        << R"({"name": "Environment_WaterPark", "components": [{"type": "CreatePoolTerrains", "listTypeTerrain": [)"
+        << pieces << R"({"prefab": "pieces/T01"}], "listSceneTerrain": [{"listTerrain": )"
+        << (train ? R"(["E0", "E1", "E2", "T01", "E3", "E4"])" : "[" + empty + "]") << "}]}]}";
+    return dir.string();
+}
+
+}  // namespace
