@@ -1,4 +1,4 @@
-// One headless frame of the streaming track with its pieces being
+// One headless frame of a run on the streaming track with its pieces being
 // populated, and the heap allocations a steady frame makes.
 #include <benchmark/benchmark.h>
 
@@ -9,6 +9,7 @@
 
 #include "app/App.h"
 #include "engine/platform/Preferences.h"
+#include "Autopilot.h"
 #include "game/state/Modules.h"
 
 namespace {
@@ -29,7 +30,12 @@ void* operator new[](std::size_t n) { return operator new(n); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
-static void BM_HeadlessTrackFrame(benchmark::State& state) {
+
+// One headless frame of a run on the water park: the hero (steered by the
+// autopilot), the chaser and the camera on the streaming, populated track.
+// Only frames of play are timed and counted; a crash, the game over and
+// the next start are stepped untimed.
+static void BM_HeadlessRunFrame(benchmark::State& state) {
     auto dir = std::filesystem::temp_directory_path() / "quorvex-bench";
     std::filesystem::remove_all(dir);
     app::Options o;
@@ -38,24 +44,44 @@ static void BM_HeadlessTrackFrame(benchmark::State& state) {
     o.dataDir = dir.string();
     app::App game(o);
     std::string error;
-    if (!game.Boot(error) || !game.RunUntilReady(error)) {
+    if (!game.Boot(error)) {
         state.SkipWithError(error.c_str());
         return;
     }
-    eng::Preferences::Get().SetInt("GameTutorial", 1);
-    Modules::statusGame = StatusGame::play;
-    for (int i = 0; i < 1200; ++i) game.Frame();  // past the first recycles
-
-    long long frames = 0;
-    long long before = allocations.load();
-    for (auto _ : state) {
-        game.Frame();
-        ++frames;
+    eng::Preferences::Get().SetInt("GameTutorial", 1);   // read when the saved game loads
+    if (!game.RunUntilReady(error)) {
+        state.SkipWithError(error.c_str());
+        return;
     }
-    long long made = allocations.load() - before;
-    state.counters["allocs_per_frame"] = benchmark::Counter(static_cast<double>(made) / static_cast<double>(frames));
-    state.counters["score"] = Modules::scorePlayer;
+    Autopilot pilot;
+    for (int i = 0; i < 1200; ++i) {   // into the run, past the first recycles
+        pilot.TapWhenOnMenu();
+        pilot.Steer();
+        game.Frame();
+    }
+
+    long long frames = 0, allocs = 0, untimed = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        while (Modules::statusGame != StatusGame::play) {
+            pilot.TapWhenOnMenu();
+            game.Frame();
+            ++untimed;
+        }
+        pilot.Steer();
+        const long long before = allocations.load();
+        state.ResumeTiming();
+        game.Frame();
+        state.PauseTiming();
+        allocs += allocations.load() - before;
+        ++frames;
+        state.ResumeTiming();
+    }
+    state.counters["allocs_per_frame"] = benchmark::Counter(static_cast<double>(allocs) / static_cast<double>(frames));
+    state.counters["runs"] = pilot.runs;
+    state.counters["untimed_frames"] = static_cast<double>(untimed);
+    state.counters["speed"] = Modules::speedGame;
 }
-BENCHMARK(BM_HeadlessTrackFrame)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_HeadlessRunFrame)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 BENCHMARK_MAIN();

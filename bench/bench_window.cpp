@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "Autopilot.h"
 #include "app/App.h"
 #include "engine/core/World.h"
 #include "engine/platform/Preferences.h"
@@ -41,12 +42,15 @@ app::Options BenchOptions(const char* tag, bool headless) {
     return o;
 }
 
-// Start-up, then a running game past the first recycles.
-bool StartRun(app::App& game, std::string& error) {
+// Start-up, then a run past the first recycles, the autopilot playing.
+bool StartRun(app::App& game, Autopilot& pilot, std::string& error) {
+    eng::Preferences::Get().SetInt("GameTutorial", 1);   // read when the saved game loads
     if (!game.RunUntilReady(error)) return false;
-    eng::Preferences::Get().SetInt("GameTutorial", 1);
-    Modules::statusGame = StatusGame::play;
-    for (int i = 0; i < 600; ++i) game.Frame();
+    for (int i = 0; i < 600; ++i) {
+        pilot.TapWhenOnMenu();
+        pilot.Steer();
+        game.Frame();
+    }
     return true;
 }
 
@@ -60,13 +64,16 @@ static void BM_WindowedTrackFrame(benchmark::State& state) {
     OffscreenEnvironment();
     app::App game(BenchOptions("quorvex-bench-window", false));
     std::string error;
-    if (!game.Boot(error) || !game.OpenWindow(error, /*paced=*/false) || !StartRun(game, error)) {
+    Autopilot pilot;
+    if (!game.Boot(error) || !game.OpenWindow(error, /*paced=*/false) || !StartRun(game, pilot, error)) {
         state.SkipWithError(error.c_str());
         return;
     }
     long long frames = 0, drawCalls = 0, instances = 0, triangles = 0;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
+        pilot.TapWhenOnMenu();
+        pilot.Steer();
         game.Frame();
         glFinish();
         const auto& s = game.renderer()->stats();
@@ -91,7 +98,8 @@ BENCHMARK(BM_WindowedTrackFrame)->Unit(benchmark::kMillisecond)->Iterations(600)
 static void BM_FrameDrawListCpu(benchmark::State& state) {
     app::App game(BenchOptions("quorvex-bench-drawlist", true));
     std::string error;
-    if (!game.Boot(error) || !game.SpawnPresentation(error) || !StartRun(game, error)) {
+    Autopilot pilot;
+    if (!game.Boot(error) || !StartRun(game, pilot, error)) {
         state.SkipWithError(error.c_str());
         return;
     }
@@ -99,6 +107,8 @@ static void BM_FrameDrawListCpu(benchmark::State& state) {
     eng::DrawList2D ui;
     long long drawCalls = 0, frames = 0;
     for (auto _ : state) {
+        pilot.TapWhenOnMenu();
+        pilot.Steer();
         game.Frame();   // the world moves on between measured draws (not timed)
         const auto t0 = std::chrono::steady_clock::now();
         eng::ui::UiSystem::Get().BuildDrawList(ui, 540, 960);

@@ -199,7 +199,13 @@ void Animation::Sample() {
     }
 }
 
-void Animation::Awake() { SyncClips(); }
+void Animation::Awake() {
+    SyncClips();
+    // Bound once at the start, so the first play of a clip in the middle of
+    // a run allocates nothing.
+    for (const auto& s : states_)
+        if (!s->bound_) Bind(*s);
+}
 
 void Animation::OnEnable() {
     if (playAutomatically && clip) Play(clip->name);

@@ -48,6 +48,9 @@ void Animator::Rebind() {
     bindings_.resize(c->states.size());
     stateBound_.assign(c->states.size(), 0);
     if (!c->states.empty()) current_ = std::clamp(c->defaultState, 0, static_cast<int>(c->states.size()) - 1);
+    // Every state is bound now, so entering one later (in the middle of a
+    // run) finds its bindings ready and allocates nothing.
+    for (size_t i = 0; i < c->states.size(); ++i) BindState(static_cast<int>(i));
 }
 
 void Animator::BindState(int index) {

@@ -38,6 +38,11 @@ int SolidMask() {
 
 void HeroController::Awake() {
     instance = this;
+    // Room for the queries of a crowded stretch of track, so a stumble in
+    // the middle of a run does not allocate.
+    hits_.reserve(kQueryRoom);
+    overlaps_.reserve(kQueryRoom);
+    listCollCheck.reserve(kQueryRoom);
     if (StunEffect) StunEffect->SetActive(false);
     if (!originCaptured_) {
         // Roll and flight scale the volume relative to how it was built.

@@ -161,6 +161,7 @@ public:
     static constexpr float kBackCollectRadius = 15.0f;
     static constexpr float kSideToFront = 1.5f;        // an obstacle this near the hero's lane is hit head on
     static constexpr float kTopMargin = 1.5f;          // a landing must touch this near an obstacle's top
+    static constexpr size_t kQueryRoom = 64;           // colliders a ray or sphere query is expected to return
 
     // ---- swipes (the input layer; queue replays pass true) ----
     void MoveLeft(bool checkMoreMove);

@@ -3,6 +3,7 @@
 // not there (a menu display, a test fixture, a part of the game not yet in).
 #include <algorithm>
 
+#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
@@ -55,7 +56,11 @@ int HeroController::CurrentTutorialStep() const {
 void HeroController::EndRun() { Modules::HandleGameOver(); }
 
 void HeroController::OpenSaveMe() {
-    // Screen manager: the save-me screen.
+    // Seam: the screen manager opens the save-me screen here. Until it
+    // exists nobody can take the offer, so it counts as declined and the
+    // run ends, as the screen does when its time runs out.
+    eng::Log::Info("save-me: offered, but there is no save-me screen yet; the run ends");
+    EndRun();
 }
 
 int HeroController::AdRunTurn() const {

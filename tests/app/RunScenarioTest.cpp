@@ -103,35 +103,58 @@ TEST(RunScenario, AVeteranTapsToPlayAndSteersWithPointerAndKeys) {
     EXPECT_NEAR(r.json[4]["hero"]["position"][0].get<double>(), 5.0, 1e-4);
 }
 
+namespace {
+
+// Indices of the first crash head on, the first state after it without a
+// page (the run ended), and the first with a page again, from `start`.
+struct RunEnd {
+    size_t crash = 0, over = 0, menu = 0;
+};
+RunEnd FindRunEnd(const std::vector<json>& states, size_t start) {
+    RunEnd e;
+    for (size_t i = start; i < states.size(); ++i) {
+        const json& s = states[i];
+        if (!e.crash && s["hero"].is_object() && s["hero"]["statusHero"] == "fallA") e.crash = i;
+        if (e.crash && !e.over && s["hud"].is_null()) e.over = i;
+        if (e.over && !e.menu && s["hud"].is_object()) e.menu = i;
+    }
+    return e;
+}
+
+}  // namespace
+
 TEST(RunScenario, ACrashIntoAStandingTrainEndsTheRunAndTheMenuComesBack) {
     const std::string content = KnownTrack(true);
     const std::string data = VeteranData("train", content);
-    auto r = RunScript(data, "tap 270 480\n" + Repeat("wait 0.25\nstate\n", 60), content);
+    const std::string sampled = Repeat("wait 0.25\nstate\n", 60);
+    auto r = RunScript(data, "tap 270 480\n" + sampled + "tap 270 480\n" + sampled, content);
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    ASSERT_EQ(r.json.size(), 60u) << r.out;
+    ASSERT_EQ(r.json.size(), 120u) << r.out;
 
-    size_t crash = 0, over = 0, menu = 0;
-    for (size_t i = 0; i < r.json.size(); ++i) {
-        const json& s = r.json[i];
-        if (!crash && s["hero"].is_object() && s["hero"]["statusHero"] == "fallA") crash = i;
-        if (crash && !over && s["hud"].is_null()) over = i;
-        if (over && !menu && s["hud"].is_object()) menu = i;
-    }
-    ASSERT_GT(crash, 0u) << "the hero never crashed head on";
-    const json& hit = r.json[crash];
+    const RunEnd first = FindRunEnd(r.json, 0);
+    ASSERT_GT(first.crash, 0u) << "the hero never crashed head on";
+    const json& hit = r.json[first.crash];
     EXPECT_EQ(hit["hero"]["lane"], 0);
     // The first crash of a player's life ends the run without the save-me offer.
-    ASSERT_GT(over, crash) << "the run was never ended";
-    EXPECT_EQ(r.json[over]["chaser"]["overGame"], true);
-    EXPECT_LE(r.json[over]["realtime"].get<double>() - hit["realtime"].get<double>(), 3.6);
+    ASSERT_GT(first.over, first.crash) << "the run was never ended";
+    EXPECT_EQ(r.json[first.over]["chaser"]["overGame"], true);
+    EXPECT_LE(r.json[first.over]["realtime"].get<double>() - hit["realtime"].get<double>(), 3.6);
     // Until the screens exist the app brings the next main screen back.
-    ASSERT_GT(menu, over) << "no page after the game over";
-    const json& back = r.json[menu];
+    ASSERT_GT(first.menu, first.over) << "no page after the game over";
+    ASSERT_LT(first.menu, 60u);
+    const json& back = r.json[first.menu];
     EXPECT_EQ(back["Modules.statusGame"], "menu");
     EXPECT_TRUE(back["hud"]["menu"].get<bool>());
     EXPECT_EQ(back["hero"]["statusHero"], "run");
     EXPECT_EQ(back["hero"]["lane"], 0);
     EXPECT_EQ(back["scoreText"], hit["scoreText"]) << "the score stays as it was at the crash";
+
+    // The next crash would offer a continue; with no save-me screen to take
+    // it the offer lapses and this run ends too.
+    const RunEnd second = FindRunEnd(r.json, 60);
+    ASSERT_GT(second.crash, 60u);
+    ASSERT_GT(second.over, second.crash);
+    ASSERT_GT(second.menu, second.over) << "the second run never came back to the menu";
 }
 
 TEST(RunScenario, InputCommandsRefuseBadUse) {

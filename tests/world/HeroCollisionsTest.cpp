@@ -173,23 +173,28 @@ TEST_F(HeroCollisionsTest, FirstCrashOfAPlayersLifeEndsTheRunWithoutTheSaveMeOff
         const char* name;
         int shouldShowSaveMe;
         bool watching;
-        bool runEnds;   // else the save-me screen is asked for
+        bool offered;   // the save-me screen is asked for
+        bool runEnds;   // without that screen an offer lapses and the run ends too
     };
     const Row rows[] = {
-        {"first crash ever", 0, false, true},
-        {"any later crash", 1, false, false},
-        {"watching mode: neither", 0, true, false},
+        {"first crash ever", 0, false, false, true},
+        {"any later crash", 1, false, true, true},
+        {"watching mode: neither", 0, true, false, false},
     };
     for (const Row& r : rows) {
         Modules::statusGame = StatusGame::play;
         Modules::showScorePlay = false;
         Modules::startViewOnline = r.watching;
         GameConstants::Set_ShouldShowSaveMe(r.shouldShowSaveMe);
+        infos.clear();
         hero->ReStart();
         hero->ColliderWithBarrier(TypeFalling::back);
         Frames(static_cast<int>(2.9f / kFrame));
         EXPECT_FALSE(Modules::showScorePlay) << r.name << ": nothing before 3 s";
         Frames(static_cast<int>(0.2f / kFrame));
+        int offers = 0;
+        for (const auto& line : infos) offers += line.find("save-me: offered") != std::string::npos;
+        EXPECT_EQ(offers, r.offered ? 1 : 0) << r.name;
         EXPECT_EQ(Modules::showScorePlay, r.runEnds) << r.name;
         EXPECT_EQ(GameConstants::Get_ShouldShowSaveMe(), r.watching ? 0 : 1) << r.name << ": the flag is set";
         EXPECT_FALSE(hero->StunEffect->activeSelf()) << r.name;

@@ -61,6 +61,7 @@ protected:
         eng::Physics::Install(W());
         oldSink_ = eng::Log::SetSink([this](eng::LogLevel level, std::string_view line) {
             if (level == eng::LogLevel::Warning) warnings.emplace_back(line);
+            if (level == eng::LogLevel::Info) infos.emplace_back(line);
         });
     }
     void TearDown() override {
@@ -249,6 +250,7 @@ protected:
     eng::Rigidbody* body = nullptr;
     eng::Animation* player = nullptr;
     std::vector<std::string> warnings;
+    std::vector<std::string> infos;
 
 private:
     std::vector<std::unique_ptr<eng::AnimationClip>> clips_;
