@@ -352,11 +352,18 @@ TEST_F(ModulesRunTest, TheFirstCrashOfAPlayersLifeEndsTheRunWithoutTheSaveMeOffe
     EXPECT_EQ(Modules::PrepareGameOverScreen(), "summary_menu");
     EXPECT_EQ(GameConstants::Get_ShouldShowSaveMe(), 1);
 
-    // From then on a crash waits for the save-me dialog instead.
+    // From then on a crash offers the save-me dialog instead; with no
+    // save-me screen yet the offer lapses and the run ends all the same.
+    int offers = 0;
+    auto old = eng::Log::SetSink([&](eng::LogLevel, std::string_view line) {
+        offers += line.find("save-me: offered") != std::string_view::npos;
+    });
     Modules::ResetGame();
     Modules::statusGame = StatusGame::over;
     hero->ShowBoxSaveMe();
-    EXPECT_FALSE(Modules::showScorePlay);
+    eng::Log::SetSink(old);
+    EXPECT_EQ(offers, 1);
+    EXPECT_TRUE(Modules::showScorePlay);
 }
 
 // ---- run reset ---------------------------------------------------------------------------------
