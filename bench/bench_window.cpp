@@ -105,7 +105,7 @@ static void BM_FrameDrawListCpu(benchmark::State& state) {
     }
     auto renderer = eng::Renderer::CreateNull();
     eng::DrawList2D ui;
-    long long drawCalls = 0, frames = 0;
+    long long drawCalls = 0, frames = 0, uiVertices = 0;
     for (auto _ : state) {
         pilot.TapWhenOnMenu();
         pilot.Steer();
@@ -115,9 +115,11 @@ static void BM_FrameDrawListCpu(benchmark::State& state) {
         renderer->RenderFrame(eng::World::Get(), 540, 960, &ui);
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
         drawCalls += renderer->stats().drawCalls;
+        uiVertices += static_cast<long long>(ui.vertices.size());
         ++frames;
     }
-    state.counters["draw_calls"] = benchmark::Counter(static_cast<double>(drawCalls) / static_cast<double>(frames));
-    state.counters["ui_vertices"] = static_cast<double>(ui.vertices.size());
+    const double n = static_cast<double>(frames);
+    state.counters["draw_calls"] = benchmark::Counter(static_cast<double>(drawCalls) / n);
+    state.counters["ui_vertices"] = benchmark::Counter(static_cast<double>(uiVertices) / n);
 }
 BENCHMARK(BM_FrameDrawListCpu)->Unit(benchmark::kMicrosecond)->Iterations(3000)->UseManualTime();
