@@ -2,6 +2,7 @@
 // doing the swipe it shows.
 #include "engine/ui/Graphics.h"
 #include "game/runner/HeroController.h"
+#include "game/services/AllLanguages.h"
 #include "game/runner/TutorialTriggerScript.h"
 #include "game/state/GameConstants.h"
 #include "game/state/Modules.h"
@@ -28,29 +29,28 @@ void HeroController::SetTutorialState() {
     if (!arrow)
         warn_.Warn("ArrowGuide", "guide panel '", panel->Path(), "' has no \"ArrowGuide\", its arrow is left as it is");
 
-    // The step's text comes from the localised table once that carries the
-    // guide texts; until then the panel keeps the text it has.
-    auto show = [arrow](float arrowAngle) {
+    auto show = [arrow, text](float arrowAngle, const std::vector<std::string>& guide) {
         if (arrow) arrow->SetLocalEulerAngles(eng::Vec3{0, 0, arrowAngle});
+        if (auto* label = text ? text->GetComponent<eng::ui::Text>() : nullptr) label->text = AllLanguages::Text(guide);
     };
 
     const int step = CurrentTutorialStep();
     switch (step) {
         case 0:   // SWIPE_LEFT
             DisableControls = false;
-            show(0);
+            show(0, AllLanguages::playSwipeLeft);
             break;
         case 1:   // SWIPE_RIGHT
             DisableControls = false;
-            show(180);
+            show(180, AllLanguages::playSwipeRight);
             break;
         case 2:   // SWIPE_UP
             DisableControls = false;
-            show(270);
+            show(270, AllLanguages::playSwipeUp);
             break;
         case 3:   // SWIPE_DOWN: the trigger stops the world in front of the hero
             DisableControls = true;
-            show(90);
+            show(90, AllLanguages::playSwipeDown);
             panel->SetActive(false);
             if (auto trigger = TutorialTriggerScript::instance) trigger->OnThis();
             break;

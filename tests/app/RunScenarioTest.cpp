@@ -62,12 +62,17 @@ TEST(RunScenario, AFreshInstallStartsTheTutorialRunByItselfWithTheGuide) {
 
 TEST(RunScenario, TheTutorialTakesOnlyTheSwipeItShows) {
     // The first step shows a left swipe: a right swipe is refused, a left one taken.
-    auto r = RunScript(TempDir("tutorial_gate"), "wait 4\nswipe right\nwait 0.5\nstate\nswipe left\nwait 0.5\nstate\n");
+    auto r = RunScript(TempDir("tutorial_gate"),
+                       "wait 4\nswipe right\nwait 0.5\nstate\nswipe left\nwait 0.5\nstate\nwait 1.5\nstate\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    ASSERT_EQ(r.json.size(), 2u) << r.out;
+    ASSERT_EQ(r.json.size(), 3u) << r.out;
     EXPECT_EQ(r.json[0]["hero"]["lane"], 0);
+    EXPECT_EQ(r.json[0]["hud"]["guideText"], "SWIPE LEFT");
     EXPECT_EQ(r.json[1]["hero"]["lane"], -1);
     EXPECT_NEAR(r.json[1]["hero"]["position"][0].get<double>(), -5.0, 1e-4);
+    // The next step shows itself a moment later.
+    EXPECT_EQ(r.json[2]["hud"]["guideText"], "SWIPE RIGHT");
+    EXPECT_TRUE(r.json[2]["hud"]["guide"].get<bool>());
 }
 
 TEST(RunScenario, AVeteranTapsToPlayAndSteersWithPointerAndKeys) {

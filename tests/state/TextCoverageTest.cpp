@@ -16,4 +16,9 @@ TEST(TextCoverage, EveryLanguageNameHasItsGlyphs) {
     }
     std::string why;
     EXPECT_TRUE(eng::ui::Fonts::CheckCoverage(AllLanguages::gameName, &why)) << why;
+    for (const auto* list : {&AllLanguages::playSwipeLeft, &AllLanguages::playSwipeRight, &AllLanguages::playSwipeUp,
+                             &AllLanguages::playSwipeDown}) {
+        ASSERT_EQ(list->size(), AllLanguages::listLanguage.size());
+        for (const std::string& text : *list) EXPECT_TRUE(eng::ui::Fonts::CheckCoverage(text, &why)) << why;
+    }
 }
