@@ -214,7 +214,7 @@ Json ExpandPiece(const Json& compact, const std::string& name) {
     PieceReader r(file);
     if (!compact.is_object()) r.Fail("", "expected an object, got " + compact.dump());
     r.Keys(compact, "", {"code", "length", "supportMenu", "alternates", "percentRan", "theme", "decor", "obstacles",
-                         "coins", "items"});
+                         "coins", "items", "props"});
 
     const std::string code = r.Text(r.Need(compact, "code", ""), "code");
     // The track finds a piece by its code, so the file must be named after it.
@@ -258,6 +258,21 @@ Json ExpandPiece(const Json& compact, const std::string& name) {
         layout.coinDisplays.push_back(CoinLine(r, coins[i], at, "CoinLine" + std::to_string(i), nullptr));
     }
 
+    // Props ride with the piece but are nobody's display: shown every time,
+    // never reset by the piece (the tutorial's hurdle moves itself).
+    Json props = Json::array();
+    const Json& propList = List(r, compact, "props");
+    for (size_t i = 0; i < propList.size(); ++i) {
+        const std::string at = "props[" + std::to_string(i) + "]";
+        const Json& j = propList[i];
+        if (!j.is_object()) r.Fail(at, "expected an object, got " + j.dump());
+        r.Keys(j, at, {"prefab", "lane", "z"});
+        const std::string prefab = r.Text(r.Need(j, "prefab", at), at + ".prefab");
+        const int lane = r.Lane(r.Need(j, "lane", at), at + ".lane");
+        const double z = r.Z(r.Need(j, "z", at), at + ".z");
+        props.push_back(Json{{"prefab", prefab}, {"name", "Prop" + std::to_string(i)}, {"position", Vec(kLaneWidth * lane, 0, z)}});
+    }
+
     Json info = {{"type", "TerrainInformation"},
                  {"codeTerrain", code},
                  {"lengthTerrain", length},
@@ -280,6 +295,7 @@ Json ExpandPiece(const Json& compact, const std::string& name) {
                                  Json{{"name", "Insteads"}, {"children", layout.insteads}},
                                  Json{{"name", "CoinDisplays"}, {"children", layout.coinDisplays}},
                                  Json{{"name", "CoinInsteads"}, {"children", layout.coinInsteads}}});
+    if (!props.empty()) children.push_back(Json{{"name", "Props"}, {"children", props}});
     if (decor) {
         const std::string material = theme.empty() ? "" : "materials/decor_" + theme;
         const double side = kRoadWidth * 0.5 + 2.0;

@@ -9,6 +9,8 @@
 //     Insteads      Obstacle<i>Instead, Item<i>Instead: their substitutes
 //     CoinDisplays  CoinLine<i> / Coin<j>
 //     CoinInsteads  substitutes that are coin lines
+//     Props         Prop<i>: prefabs that ride with the piece and that the
+//                   piece never hides or resets ("props": the tutorial hurdle)
 //     Decor         side decoration (only with "decor": true)
 #include <string>
 

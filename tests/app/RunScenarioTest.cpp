@@ -75,6 +75,26 @@ TEST(RunScenario, TheTutorialTakesOnlyTheSwipeItShows) {
     EXPECT_TRUE(r.json[2]["hud"]["guide"].get<bool>());
 }
 
+TEST(RunScenario, TheFirstRunTeachesEverySwipeAndThenTheHoverboard) {
+    auto r = RunScript(TempDir("tutorial_whole"),
+                       "wait 4\nswipe left\nwait 2\nswipe right\nwait 2\nswipe up\nwait 5.5\nstate\n"
+                       "swipe down\nwait 2.5\nstate\n"
+                       "click PageMainGame/PanelHoverBoardTutorial\nwait 1\nstate\npref GameTutorial\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(r.json.size(), 4u) << r.out;
+    // The roll step: the hurdle stands in the way and the world waits for the swipe.
+    EXPECT_EQ(r.json[0]["hud"]["guideText"], "SWIPE DOWN");
+    EXPECT_TRUE(r.json[0]["hud"]["guide"].get<bool>());
+    EXPECT_EQ(r.json[0]["Modules.speedGame"], 0.0);
+    // The roll sets it going again; then the hoverboard hint is up.
+    EXPECT_GT(r.json[1]["Modules.speedGame"].get<double>(), 0.7);
+    EXPECT_FALSE(r.json[1]["hud"]["guide"].get<bool>());
+    EXPECT_FALSE(r.json[1]["hud"]["pause"].get<bool>());
+    // Taking the hint ends the tutorial: the pause button comes and the flag is saved.
+    EXPECT_TRUE(r.json[2]["hud"]["pause"].get<bool>());
+    EXPECT_EQ(r.json[3]["GameTutorial"], 1);
+}
+
 TEST(RunScenario, AVeteranTapsToPlayAndSteersWithPointerAndKeys) {
     const std::string content = KnownTrack(false);
     const std::string data = VeteranData("veteran", content);

@@ -195,6 +195,33 @@ TEST_F(PieceFormatTest, ProblemsInTheExpandedTreeNameThePieceFile) {
     }
 }
 
+// A prop rides with the piece but is none of its displays: the piece
+// neither counts it nor hides or moves it back when laid again.
+TEST_F(PieceFormatTest, PropsArePlainChildrenThatThePieceNeverResets) {
+    WriteParts();
+    Write("prefabs/obstacles/sign.json", R"({"name": "Sign"})");
+    Write("pieces/P01.json", R"({"code": "P01", "length": 40,
+        "obstacles": [{"prefab": "obstacles/barrier_low", "lane": 0, "z": 0}],
+        "props": [{"prefab": "obstacles/sign", "lane": 1, "z": -10}]})");
+    const Json out = ExpandPiece(Json::parse(R"({"code": "P01", "length": 40,
+        "props": [{"prefab": "obstacles/sign", "lane": 1, "z": -10}]})"), "pieces/P01");
+    const Json& prop = Child(Child(out, "Props"), "Prop0");
+    EXPECT_EQ(prop["prefab"], "obstacles/sign");
+    EXPECT_EQ(prop["position"], Json::array({5.0, 0.0, -10.0}));
+
+    eng::GameObject* piece = eng::World::Get().Instantiate(*eng::Content::LoadPrefab("pieces/P01"));
+    auto* info = piece->GetComponent<TerrainInformation>();
+    ASSERT_NE(info, nullptr);
+    info->GetStart();
+    EXPECT_EQ(info->listDisplays.size(), 1u) << "only the obstacle is a display";
+    eng::GameObject* sign = piece->Find("Props/Prop0");
+    ASSERT_NE(sign, nullptr);
+    sign->localPosition.z = 15;   // moved by itself, as the hurdle does
+    info->Restart(false);
+    EXPECT_EQ(sign->localPosition.z, 15) << "laying the piece again leaves a prop where it is";
+    EXPECT_TRUE(sign->activeSelf());
+}
+
 TEST_F(PieceFormatTest, BadCompactFormsNameFileAndEntry) {
     struct Row { const char* what; std::string body; std::string expected; };
     auto piece = [](const std::string& extra) { return R"({"code": "A01", "length": 60)" + extra + "}"; };
@@ -236,6 +263,11 @@ TEST_F(PieceFormatTest, BadCompactFormsNameFileAndEntry) {
          "pieces/A01.json: alternates[1]: no piece \"A09\" (pieces/A09.json)"},
         {"supportMenu as a number", piece(R"(, "supportMenu": 1)"), "pieces/A01.json: supportMenu: expected true or false, got 1"},
         {"not an object", "[1, 2]", "pieces/A01.json: expected an object"},
+        {"prop without a prefab", piece(R"(, "props": [{"lane": 0, "z": 0}])"), "pieces/A01.json: props[0].prefab: missing"},
+        {"prop with a show chance", piece(R"(, "props": [{"prefab": "o/a", "lane": 0, "z": 0, "percentShow": 50}])"),
+         "pieces/A01.json: props[0].percentShow: unknown key"},
+        {"prop beyond the end", piece(R"(, "props": [{"prefab": "o/a", "lane": 1, "z": -40}])"),
+         "pieces/A01.json: props[0].z: -40 is outside the piece"},
     };
     for (const Row& r : rows) {
         std::string msg = "(no error)";
