@@ -184,3 +184,29 @@ TEST_F(PageInputTest, ItemButtonsFollowTheStockAndTheTutorial) {
     Modules::totalSkis = 0;
     Modules::containButtonBuy.reset();
 }
+
+TEST_F(PageInputTest, MissingPartsAreSkippedAndSaidOncePerPart) {
+    // A hero without a show point and without opening poses, a page without
+    // the camera rig's animator: each run still starts, each gap is said once.
+    HeroController* h = MakeHero();
+    h->aniOhNoMenu.reset();
+    h->aniOhNoMenu2.reset();
+    Frames(2);
+    for (int run = 0; run < 3; ++run) {
+        Modules::statusGame = StatusGame::menu;
+        page->StartGame();
+        EXPECT_EQ(Modules::statusGame, StatusGame::start) << "run " << run;
+        EXPECT_TRUE(page->mesAniStart);
+        page->Update();   // no pose: the opening ends at once
+        page->Update();
+        EXPECT_EQ(Modules::statusGame, StatusGame::play) << "run " << run;
+    }
+    EXPECT_EQ(WarningsContaining("Camanimator"), 1);
+    EXPECT_EQ(WarningsContaining("pointShowHero"), 1);
+    EXPECT_EQ(WarningsContaining("has no opening pose"), 1);
+    for (const auto& w : warnings) {
+        if (w.find("pointShowHero") != std::string::npos) {
+            EXPECT_NE(w.find("'Hero'"), std::string::npos) << "names the hero: " << w;
+        }
+    }
+}
