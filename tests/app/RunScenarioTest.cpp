@@ -4,6 +4,8 @@
 // commands' errors.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "KnownTrack.h"
@@ -34,11 +36,13 @@ std::string VeteranData(const std::string& tag, const std::string& content = "")
     return data;
 }
 
-std::string Repeat(const std::string& lines, int times) {
-    std::string out;
-    for (int i = 0; i < times; ++i) out += lines;
-    return out;
+std::string ReadFile(const std::string& path) {
+    std::ifstream f(path);
+    std::stringstream text;
+    text << f.rdbuf();
+    return text.str();
 }
+
 
 }  // namespace
 
@@ -131,7 +135,8 @@ TEST(RunScenario, AVeteranTapsToPlayAndSteersWithPointerAndKeys) {
 namespace {
 
 // Indices of the first crash head on, the first state after it without a
-// page (the run ended), and the first with a page again, from `start`.
+// page (the run ended), and the first with a new page on the menu, from
+// `start`.
 struct RunEnd {
     size_t crash = 0, over = 0, menu = 0;
 };
@@ -141,7 +146,7 @@ RunEnd FindRunEnd(const std::vector<json>& states, size_t start) {
         const json& s = states[i];
         if (!e.crash && s["hero"].is_object() && s["hero"]["statusHero"] == "fallA") e.crash = i;
         if (e.crash && !e.over && s["hud"].is_null()) e.over = i;
-        if (e.over && !e.menu && s["hud"].is_object()) e.menu = i;
+        if (e.over && !e.menu && s["hud"].is_object() && s["Modules.statusGame"] == "menu") e.menu = i;
     }
     return e;
 }
@@ -151,12 +156,13 @@ RunEnd FindRunEnd(const std::vector<json>& states, size_t start) {
 TEST(RunScenario, ACrashIntoAStandingTrainEndsTheRunAndTheMenuComesBack) {
     const std::string content = KnownTrack(true);
     const std::string data = VeteranData("train", content);
-    const std::string sampled = Repeat("wait 0.25\nstate\n", 60);
-    auto r = RunScript(data, "tap 270 480\n" + sampled + "tap 270 480\n" + sampled, content);
+    auto r = RunScript(data, ReadFile(std::string(QUORVEX_SCENARIOS) + "/crash_into_train.qvx"), content);
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    ASSERT_EQ(r.json.size(), 120u) << r.out;
+    ASSERT_EQ(r.json.size(), 111u) << r.out;
+    // Back in the middle lane after the swipes there and back.
+    EXPECT_EQ(r.json[0]["Modules.statusGame"], "play");
 
-    const RunEnd first = FindRunEnd(r.json, 0);
+    const RunEnd first = FindRunEnd(r.json, 1);
     ASSERT_GT(first.crash, 0u) << "the hero never crashed head on";
     const json& hit = r.json[first.crash];
     EXPECT_EQ(hit["hero"]["lane"], 0);
@@ -166,7 +172,7 @@ TEST(RunScenario, ACrashIntoAStandingTrainEndsTheRunAndTheMenuComesBack) {
     EXPECT_LE(r.json[first.over]["realtime"].get<double>() - hit["realtime"].get<double>(), 3.6);
     // Until the screens exist the app brings the next main screen back.
     ASSERT_GT(first.menu, first.over) << "no page after the game over";
-    ASSERT_LT(first.menu, 60u);
+    ASSERT_LT(first.menu, 51u);
     const json& back = r.json[first.menu];
     EXPECT_EQ(back["Modules.statusGame"], "menu");
     EXPECT_TRUE(back["hud"]["menu"].get<bool>());
@@ -176,8 +182,8 @@ TEST(RunScenario, ACrashIntoAStandingTrainEndsTheRunAndTheMenuComesBack) {
 
     // The next crash would offer a continue; with no save-me screen to take
     // it the offer lapses and this run ends too.
-    const RunEnd second = FindRunEnd(r.json, 60);
-    ASSERT_GT(second.crash, 60u);
+    const RunEnd second = FindRunEnd(r.json, 51);
+    ASSERT_GT(second.crash, 51u);
     ASSERT_GT(second.over, second.crash);
     ASSERT_GT(second.menu, second.over) << "the second run never came back to the menu";
 }
