@@ -248,8 +248,7 @@ eng::Json App::State() const {
     s["pieces"] = pieces;
 
     auto vec = [](const eng::Vec3& v) { return eng::Json::array({v.x, v.y, v.z}); };
-    auto labelText = [](const eng::Ref<eng::GameObject>& label) -> eng::Json {
-        eng::GameObject* o = label.get();
+    auto labelText = [](const eng::GameObject* o) -> eng::Json {
         auto* t = o ? o->GetComponent<eng::ui::Text>() : nullptr;
         return t ? eng::Json(t->text) : eng::Json(nullptr);
     };
@@ -280,16 +279,14 @@ eng::Json App::State() const {
     s["camera"] = camera;
     eng::Json hud = nullptr;
     if (auto page = PageMainGame::instance)
-        hud = {{"coin", labelText(page->textCoinPlay)},
-               {"score", labelText(page->textScorePlay)},
-               {"multiplier", labelText(page->textXPointPlay)},
+        hud = {{"coin", labelText(page->textCoinPlay.get())},
+               {"score", labelText(page->textScorePlay.get())},
+               {"multiplier", labelText(page->textXPointPlay.get())},
                {"menu", shown(page->containUIMenu)},
                {"play", shown(page->containUIPlay)},
                {"pause", shown(page->buttonPause)},
                {"guide", shown(page->panelGameGuide)},
-               {"guideText", labelText(page->panelGameGuide ? eng::Ref<eng::GameObject>(Modules::GetChildObject(
-                                                                  page->panelGameGuide.get(), "TextGuide"))
-                                                            : eng::Ref<eng::GameObject>())},
+               {"guideText", labelText(Modules::GetChildObject(page->panelGameGuide.get(), "TextGuide"))},
                {"opening", page->mesAniStart}};
     s["hud"] = hud;
     return s;

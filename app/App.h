@@ -54,14 +54,13 @@ public:
     // cleared (the automation's tap, press, move, release and key).
     void QueuePointer(const eng::PointerEvent& e);
     void QueueKey(const std::string& name, bool down);
-    // The state of the run for `state`: the hero, the chaser, the camera
-    // and the HUD texts next to the track.
     // Runs a script; returns the process exit status.
     int RunScript(std::istream& in, std::ostream& out, std::ostream& err);
     // The whole program.
     int Run();
 
-    // {"frame":..., "Modules.statusGame":..., "pieces":[...], ...}
+    // {"frame":..., "Modules.statusGame":..., "pieces":[...], "hero":...,
+    // "chaser":..., "camera":..., "hud":..., ...}
     eng::Json State() const;
     // A `Modules` field or a field of a one-per-process component through
     // its static instance ("TerrainController.instance.runCodeTerrain").

@@ -70,12 +70,12 @@ eng::Json ValueOf(const ScriptRunner::Word& w) {
 }
 }  // namespace
 
-void ScriptRunner::Pointer(int type, double x, double y) {
+void ScriptRunner::Pointer(eng::PointerEvent::Type type, double x, double y) {
     // Script pixels are --screen pixels; the window may draw at a higher density.
     const double sx = static_cast<double>(eng::Screen::width) / app_.options().screenWidth;
     const double sy = static_cast<double>(eng::Screen::height) / app_.options().screenHeight;
     eng::PointerEvent e;
-    e.type = static_cast<eng::PointerEvent::Type>(type);
+    e.type = type;
     e.x = static_cast<float>(x * sx);
     e.y = static_cast<float>(y * sy);
     app_.QueuePointer(e);
@@ -86,8 +86,7 @@ void ScriptRunner::Pointer(int type, double x, double y) {
 
 int ScriptRunner::Run(std::istream& in) {
     using PType = eng::PointerEvent::Type;
-    constexpr int kDown = static_cast<int>(PType::Down), kMove = static_cast<int>(PType::Move),
-                  kUp = static_cast<int>(PType::Up);
+    constexpr PType kDown = PType::Down, kMove = PType::Move, kUp = PType::Up;
     std::string error;
     if (!app_.RunUntilReady(error)) {
         err_ << "quorvex: " << error << std::endl;

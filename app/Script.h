@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/Input.h"
+
 namespace app {
 
 class App;
@@ -35,7 +37,7 @@ public:
 private:
     int Fail(int line, const std::string& message, int status = 2);
     // Queues one pointer event at script pixels (x, y) and runs a frame.
-    void Pointer(int type, double x, double y);
+    void Pointer(eng::PointerEvent::Type type, double x, double y);
 
     bool pressed_ = false;
     double lastX_ = 0, lastY_ = 0;

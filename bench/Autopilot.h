@@ -19,8 +19,15 @@ public:
         const float here = Clear(lane);
         if (here > kLookAhead) return;
         int best = lane;
-        for (int other : {lane - 1, lane + 1})
-            if (other >= -1 && other <= 1 && Clear(other) > Clear(best) + 1) best = other;
+        float bestClear = here;
+        for (int other : {lane - 1, lane + 1}) {
+            if (other < -1 || other > 1) continue;
+            const float clear = Clear(other);
+            if (clear > bestClear + 1) {
+                best = other;
+                bestClear = clear;
+            }
+        }
         if (best < lane) hero->MoveLeft(true);
         else if (best > lane) hero->MoveRight(true);
         else if (here < kJumpAt) hero->MoveUp(true);

@@ -319,13 +319,12 @@ void PageMainGame::InputButtonDown() {
     const eng::Vec2 p = eng::Input::PointerPosition();
     const float near = static_cast<float>(eng::Screen::width) / Modules::KTCScenes.x * kDoubleTapDistance;
     const float dx = p.x - oldTap.x, dy = p.y - oldTap.y;
+    CancelInvoke("ResetDoubleTap");
     if (std::sqrt(dx * dx + dy * dy) <= near) {
         // Seam: the hero's UseSkis arrives with the power-ups.
         oldTap = eng::Vec2{-1000, -1000};
-        CancelInvoke("ResetDoubleTap");
     } else {
         oldTap = p;
-        CancelInvoke("ResetDoubleTap");
         Invoke("ResetDoubleTap", kDoubleTapTime);
     }
     startPos = p;
