@@ -5,12 +5,13 @@
 namespace eng {
 
 Mat4 Camera::cameraToWorldMatrix() const {
-    // The object's +z is the viewing direction; view space looks down -z,
-    // so flip z (and x, to stay right-handed with +y up).
+    // The world has +x on the right, +y up and +z ahead (left-handed); view
+    // space is GL's right-handed one looking down -z with +x still on the
+    // right. Only z flips: flipping x too would draw the world mirrored.
+    // The mirror reverses triangle winding; the renderer allows for it.
     const GameObject* o = gameObject();
     Mat4 world = Mat4::TRS(o->position(), o->rotation(), {1, 1, 1});
     Mat4 flip;
-    flip.at(0, 0) = -1;
     flip.at(2, 2) = -1;
     return world * flip;
 }

@@ -30,6 +30,13 @@ using render::QuadInstance;
 using render::SceneLook;
 using render::UiRun;
 
+// The sign says whether a view keeps or mirrors handedness.
+float Determinant3(const Mat4& m) {
+    return m.at(0, 0) * (m.at(1, 1) * m.at(2, 2) - m.at(1, 2) * m.at(2, 1)) -
+           m.at(0, 1) * (m.at(1, 0) * m.at(2, 2) - m.at(1, 2) * m.at(2, 0)) +
+           m.at(0, 2) * (m.at(1, 0) * m.at(2, 1) - m.at(1, 1) * m.at(2, 0));
+}
+
 // A uniform named like a global shader value ("_V_CW_Bend"): uploaded
 // generically from eng::Shader whenever the globals change.
 struct GlobalUniform {
@@ -477,6 +484,10 @@ void GLRenderer::DrawPass(const CameraPass& pass, const SceneLook& look, int wid
     glEnable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
+    // Mesh outsides wind counter-clockwise through a view that keeps the
+    // world's handedness. The camera's view turns the left-handed world into
+    // GL's right-handed view space, which mirrors the winding on screen.
+    glFrontFace(Determinant3(pass.view) < 0 ? GL_CW : GL_CCW);
 
     if (!pass.batches.empty()) {
         UploadStream(instanceVbo_, instanceCapacity_, pass.instances.data(), pass.instances.size() * sizeof(InstanceData));

@@ -153,6 +153,81 @@ TEST(RenderSmoke, TheWindowedGameDrawsTheRunningTrackAndTheScore) {
     EXPECT_GT(white, 300) << "no score text at the top right of " << running;
 }
 
+// The hero's teal shirt on screen: its mean column, or -1 when none shows.
+// Nothing else on the empty known track is teal (the water is bluer).
+float TealColumn(const Image& img, int& count) {
+    long sum = 0;
+    count = 0;
+    for (int y = img.height / 2; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            const unsigned char* p = img.at(x, y);
+            if (p[0] < 110 && p[1] > 110 && p[1] > p[2] + 4 && p[2] > 60) sum += x, ++count;
+        }
+    return count ? static_cast<float>(sum) / static_cast<float>(count) : -1.0f;
+}
+
+// The middle of the pale road along row y, or -1 when no road shows there.
+float RoadMiddle(const Image& img, int y) {
+    int first = -1, last = -1;
+    for (int x = 0; x < img.width; ++x) {
+        const unsigned char* p = img.at(x, y);
+        if (p[0] > 220 && p[1] > 200 && p[2] > 140 && p[2] < p[0] - 25) {
+            if (first < 0) first = x;
+            last = x;
+        }
+    }
+    return first < 0 ? -1.0f : (first + last) / 2.0f;
+}
+
+// A left swipe puts the hero in the left lane, and the picture must show it
+// there: the camera follows the hero sideways, so the road's middle lies to
+// the hero's right. A mirrored world agrees with every number; only the
+// pixels tell.
+TEST(RenderSmoke, TheHeroGoesToTheSideItWasSwipedTo) {
+    const std::string dir = ScreenshotDir();
+    const std::string left = dir + "/lane_left.png", right = dir + "/lane_right.png";
+    fs::remove(left);
+    fs::remove(right);
+    const std::string data = testsupport::TempDir("lanes");
+    ASSERT_EQ(testsupport::Run({QUORVEX_BINARY, "--headless", "--data", data, "--script", "-"},
+                               "setpref GameTutorial int 1\n")
+                  .exitCode,
+              0);
+    auto r = RunWindowed(data,
+                         "tap 270 480\n"
+                         "wait 4\n"
+                         "swipe left\n"
+                         "wait 1\n"
+                         "screenshot " + left + "\n"
+                         "get HeroController.instance.numberLaneOld\n"
+                         "swipe right\n"
+                         "wait 0.5\n"
+                         "swipe right\n"
+                         "wait 1\n"
+                         "screenshot " + right + "\n"
+                         "get HeroController.instance.numberLaneOld\n");
+    if (NoGl(r)) GTEST_SKIP() << "no GL context can be created here: " << r.err;
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(r.json.size(), 2u) << r.out;
+    EXPECT_EQ(r.json[0]["HeroController.instance.numberLaneOld"], -1);
+    EXPECT_EQ(r.json[1]["HeroController.instance.numberLaneOld"], 1);
+    for (const auto& [path, onLeft] : {std::pair{left, true}, std::pair{right, false}}) {
+        Image img;
+        std::string error;
+        ASSERT_TRUE(ReadPng(path, img, error)) << error;
+        int count = 0;
+        const float hero = TealColumn(img, count);
+        ASSERT_GT(count, 40) << "no hero found in " << path;
+        const float road = RoadMiddle(img, img.height * 62 / 100);
+        ASSERT_GE(road, 0) << "no road found in " << path;
+        // A lane is 5 units: the road's middle is well off the hero's column.
+        if (onLeft)
+            EXPECT_GT(road, hero + 40) << path << ": the road lies left of a hero in the left lane";
+        else
+            EXPECT_LT(road, hero - 40) << path << ": the road lies right of a hero in the right lane";
+    }
+}
+
 // The same frame of the same track, once as the game draws it and once with
 // the player's "Curved Earth" setting off: the bend must move the road.
 TEST(RenderSmoke, TheWorldBendMovesTheRoadOnScreen) {

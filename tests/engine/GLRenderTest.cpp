@@ -210,6 +210,51 @@ TEST_F(GLRender, BoxesWhereTheCameraSaysSkyElsewhereAndFogWithDistance) {
     EXPECT_GT(std::filesystem::file_size(shot), 100u);
 }
 
+// The world has +x on the player's right. A picture drawn mirrored still
+// agrees with WorldToScreenPoint when both share the wrong matrix, so the
+// pixels are counted on their own and the projection is checked against them.
+TEST_F(GLRender, TheWorldsLeftIsDrawnOnTheLeft) {
+    struct Row {
+        const char* what;
+        Vec3 at, euler;
+        bool redOnLeft;   // red stands at world x -3, green at +3, both ahead along +z
+    };
+    const Row rows[] = {
+        {"looking ahead", {0, 0, 0}, {0, 0, 0}, true},
+        {"the run camera: raised and pitched down", {0, 6, -6}, {26, 0, 0}, true},
+        {"turned round, looking back from beyond them", {0, 0, 20}, {0, 180, 0}, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        world().Clear();
+        Start();
+        MakeSettings()->fog = false;
+        Camera* cam = MakeCamera(r.at, r.euler);
+        MakeMesh({-3, 0, 10}, {2, 2, 2}, MakeMaterial({1, 0, 0, 1}));
+        MakeMesh({3, 0, 10}, {2, 2, 2}, MakeMaterial({0, 1, 0, 1}));
+        Frame();
+        long redX = 0, greenX = 0;
+        int red = 0, green = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                if (Distance(At(x, y), {1, 0, 0}) < 0.08f) redX += x, ++red;
+                if (Distance(At(x, y), {0, 1, 0}) < 0.08f) greenX += x, ++green;
+            }
+        ASSERT_GT(red, 20);
+        ASSERT_GT(green, 20);
+        const float redMean = static_cast<float>(redX) / red, greenMean = static_cast<float>(greenX) / green;
+        if (r.redOnLeft) {
+            EXPECT_LT(redMean, W / 2.0f);
+            EXPECT_GT(greenMean, W / 2.0f);
+        } else {
+            EXPECT_GT(redMean, W / 2.0f);
+            EXPECT_LT(greenMean, W / 2.0f);
+        }
+        EXPECT_NEAR(cam->WorldToScreenPoint({-3, 0, 10}, W, H).x, redMean, 3.0f) << "projection agrees with the picture";
+        EXPECT_NEAR(cam->WorldToScreenPoint({3, 0, 10}, W, H).x, greenMean, 3.0f);
+    }
+}
+
 TEST_F(GLRender, LitFacesFollowTheLightAndEmissionAdds) {
     Start();
     eng::RenderSettings* look = MakeSettings();

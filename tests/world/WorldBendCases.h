@@ -14,11 +14,10 @@ struct WorldBendCase {
 };
 
 // The camera-to-world matrix of an unrotated camera at `at`: view space
-// looks down -z, so x and z are flipped (as eng::Camera does).
+// looks down -z, so z is flipped (as eng::Camera does).
 inline eng::Mat4 WorldBendCameraToWorld(const eng::Vec3& at) {
     eng::Mat4 m = eng::Mat4::TRS(at, eng::Quat::Identity(), {1, 1, 1});
     eng::Mat4 flip;
-    flip.at(0, 0) = -1;
     flip.at(2, 2) = -1;
     return m * flip;
 }
