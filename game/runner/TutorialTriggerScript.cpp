@@ -6,6 +6,8 @@
 #include "game/runner/HeroController.h"
 #include "game/state/GameConstants.h"
 #include "game/state/Modules.h"
+#include "game/world/TerrainController.h"
+#include "game/world/TerrainInformation.h"
 
 eng::Collider* TutorialTriggerScript::Volume() const {
     for (const auto& c : gameObject()->components())
@@ -33,10 +35,32 @@ void TutorialTriggerScript::OnThis() {
         if (auto h = HeroController::instance) hero = h->gameObject();
     }
     if (!hero) return;
-    // Put it kAhead in front of the hero, in the hero's lane.
-    const float distance = eng::Vec3::Distance(self->position(), hero->position());
+    // Put it kAhead in front of the hero, in the hero's lane. The depth is
+    // measured with its sign: an unsigned distance would put a trigger that
+    // had already passed the hero at kAhead - 2 x its distance, on top of the
+    // hero or far too late, depending on when the roll step came.
+    const float depthAhead = self->position().z - hero->position().z;
     self->localPosition.x = hero->position().x;
-    self->localPosition.z -= distance - kAhead;
+    self->localPosition.z -= depthAhead - kAhead;
+    RideThePieceUnder();
+}
+
+void TutorialTriggerScript::RideThePieceUnder() {
+    // The hurdle rides with the piece it came on; moved ahead, it may now
+    // stand over another one, and the piece it left can be sent to the far
+    // end of the track before the hero arrives, taking the hurdle along.
+    auto terrain = TerrainController::instance;
+    if (!terrain) return;
+    eng::GameObject* self = gameObject();
+    const float z = self->position().z;
+    for (const auto& piece : terrain->listShowTerrain) {
+        if (!piece) continue;
+        const float middle = piece->gameObject()->position().z, half = 0.5f * piece->lengthTerrain;
+        if (z >= middle - half && z < middle + half) {
+            if (self->parent() != piece->gameObject()) self->SetParent(piece->gameObject(), true);
+            return;
+        }
+    }
 }
 
 void TutorialTriggerScript::OnTriggerEnter(eng::Collider* other) {

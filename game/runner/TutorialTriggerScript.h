@@ -23,6 +23,7 @@ public:
 
 private:
     eng::Collider* Volume() const;
+    void RideThePieceUnder();
     WarnOnce warn_;
 };
 

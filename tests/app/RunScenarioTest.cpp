@@ -99,6 +99,27 @@ TEST(RunScenario, TheFirstRunTeachesEverySwipeAndThenTheHoverboard) {
     EXPECT_EQ(r.json[3]["GameTutorial"], 1);
 }
 
+// However late the first swipe comes, the hurdle of the roll step stands
+// the same way ahead: the world stops about 1.4 s after the step shows. The
+// first swipe's timing decides where the tutorial piece is when the step
+// comes; ahead of the hero, just past it or about to be sent to the end of
+// the track.
+TEST(RunScenario, TheRollStepsHurdleComesAsSoonWhateverTheSwipesTiming) {
+    for (const char* first : {"3.5", "4.25", "4.5", "5"}) {
+        auto r = RunScript(TempDir("tutorial_hurdle"),
+                           std::string("wait ") + first +
+                               "\nswipe left\nwait 2\nswipe right\nwait 2\nswipe up\n"
+                               "wait 1.8\nget Modules.stepGuide\n"   // the roll step is up
+                               "wait 0.9\nget Modules.speedGame\n"
+                               "wait 0.5\nget Modules.speedGame\n");
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        ASSERT_EQ(r.json.size(), 3u) << r.out;
+        EXPECT_EQ(r.json[0]["Modules.stepGuide"], 3) << "first swipe after " << first << " s";
+        EXPECT_GT(r.json[1]["Modules.speedGame"].get<double>(), 0.5) << "the hurdle came at once, after " << first;
+        EXPECT_EQ(r.json[2]["Modules.speedGame"], 0.0) << "the hurdle is late, first swipe after " << first;
+    }
+}
+
 TEST(RunScenario, AVeteranTapsToPlayAndSteersWithPointerAndKeys) {
     const std::string content = KnownTrack(false);
     const std::string data = VeteranData("veteran", content);

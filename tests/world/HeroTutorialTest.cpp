@@ -106,7 +106,7 @@ TEST_F(HeroTutorialTest, TriggerWaitsThenStandsFiftyAheadAndStopsTheWorld) {
     EXPECT_TRUE(volume->enabled());
     EXPECT_TRUE(hurdle->GetChild(0)->activeSelf()) << "the marker shows";
     EXPECT_EQ(hurdle->position().x, 0) << "in the hero's lane";
-    EXPECT_NEAR(hurdle->position().z, 80 - (std::sqrt(25.0f + 6400.0f) - 50), 1e-3f);
+    EXPECT_NEAR(hurdle->position().z, 50, 1e-3f);
 
     // Bring it to the hero as the track would.
     hero->DisableControls = true;
@@ -131,6 +131,33 @@ TEST_F(HeroTutorialTest, TriggerWaitsThenStandsFiftyAheadAndStopsTheWorld) {
     EXPECT_TRUE(TutorialTriggerScript::instance);
     Frames(static_cast<int>(0.2f / kFrame));
     EXPECT_FALSE(TutorialTriggerScript::instance);
+}
+
+// Wherever the track has carried the hurdle when the roll step comes, ahead
+// of the hero or already past it, it ends 50 ahead in the hero's lane.
+TEST_F(HeroTutorialTest, TriggerEndsFiftyAheadFromEitherSide) {
+    struct Row {
+        eng::Vec3 hurdle, hero;
+    };
+    const Row rows[] = {
+        {{5, 0, 80}, {0, 0, 0}},     // far ahead, a lane over
+        {{0, 0, 10}, {0, 0, 0}},     // close ahead
+        {{0, 0, -30}, {0, 0, 0}},    // already behind: the unsigned distance put it at -10
+        {{-5, 1, -60}, {5, 0, 2}},   // behind, another lane, a little higher
+        {{0, 0, 50}, {-5, 0, 0}},    // already in place
+    };
+    for (const Row& r : rows) {
+        TutorialTriggerScript* trigger = MakeTrigger();
+        eng::GameObject* hurdle = trigger->gameObject();
+        hurdle->SetPosition(r.hurdle);
+        hero->gameObject()->SetPosition(r.hero);
+        trigger->OnThis();
+        EXPECT_NEAR(hurdle->position().z, r.hero.z + 50, 1e-3f) << "from z " << r.hurdle.z;
+        EXPECT_EQ(hurdle->position().x, r.hero.x) << "from z " << r.hurdle.z;
+        EXPECT_EQ(hurdle->position().y, r.hurdle.y) << "height unchanged";
+        W().Destroy(hurdle);
+        Frames(1);
+    }
 }
 
 TEST_F(HeroTutorialTest, OnlyOneTriggerAndNoneAfterTheTutorial) {
