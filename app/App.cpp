@@ -156,6 +156,10 @@ void App::Frame() {
     pendingKeys_.clear();
     eng::ui::UiSystem::Get().Update(eng::Screen::width, eng::Screen::height);
     eng::World::Get().Tick(dt);
+    // The pause key pauses a run (the page's pause button); on the menu,
+    // with no screens to go back to yet, it leaves the game. Here rather
+    // than in the window's loop, so a script's key does what the window does.
+    if (eng::Input::GetActionDown("pause") && Modules::statusGame == StatusGame::menu) leftGame_ = true;
     KeepMainPage();
     if (window_) {
         Render();
@@ -169,7 +173,7 @@ void App::Render() {
     renderer_->RenderFrame(eng::World::Get(), w, h, uiList_.get());
 }
 
-bool App::QuitRequested() const { return window_ && window_->quitRequested(); }
+bool App::QuitRequested() const { return leftGame_ || (window_ && window_->quitRequested()); }
 
 bool App::Screenshot(const std::string& path, std::string& error) {
     if (!window_) {
@@ -406,9 +410,6 @@ int App::RunGame() {
     while (!QuitRequested()) {
         Frame();
         ++frames;
-        // The pause key pauses a run (the page's pause button); on the menu,
-        // with no screens to go back to yet, it leaves the game.
-        if (eng::Input::GetActionDown("pause") && Modules::statusGame == StatusGame::menu) window_->RequestQuit();
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     eng::Log::Info("window: ", frames, " frames in ", seconds, " s (", seconds > 0 ? frames / seconds : 0.0, " per second)");

@@ -40,8 +40,11 @@ public:
     // real time since the last frame when playing in the window), then
     // drawing and presenting when there is a window.
     void Frame();
-    // Closed window or quit key: the loops stop.
+    // Closed window, quit key, or the player left the game from the menu:
+    // the loops stop.
     bool QuitRequested() const;
+    // The player left the game (the pause key on the menu), headless too.
+    bool LeftGame() const { return leftGame_; }
     // Writes a PNG of the current frame (drawn again from the current
     // state, nothing advances). Needs the window.
     bool Screenshot(const std::string& path, std::string& error);
@@ -80,7 +83,8 @@ private:
     Options options_;
     std::string dataDir_;
     bool scriptMode_ = false;
-    bool realTime_ = false;        // frames advance by the clock (the interactive window)
+    bool realTime_ = false;
+    bool leftGame_ = false;        // frames advance by the clock (the interactive window)
     double lastFrame_ = 0;
     std::unique_ptr<eng::Window> window_;
     std::unique_ptr<eng::Renderer> renderer_;

@@ -97,8 +97,8 @@ int ScriptRunner::Run(std::istream& in) {
     int lineNo = 0;
     std::vector<Word> w;
     while (std::getline(in, text)) {
+        if (app_.QuitRequested()) break;   // lineNo stays the line that ended it
         ++lineNo;
-        if (app_.QuitRequested()) break;
         if (!Split(text, w)) return Fail(lineNo, "unterminated quote");
         if (w.empty() || w[0].text[0] == '#') continue;
         const std::string& cmd = w[0].text;
@@ -219,6 +219,11 @@ int ScriptRunner::Run(std::istream& in) {
         } else {
             return Fail(lineNo, "unknown command \"" + cmd + "\"");
         }
+    }
+    if (app_.LeftGame()) {
+        // As the player would: the rest of the script has no game to drive.
+        err_ << "quorvex: the game was left from the menu (line " << lineNo << "); the script ends there" << std::endl;
+        return 0;
     }
     if (app_.QuitRequested()) {
         err_ << "quorvex: the window was closed before the script ended" << std::endl;

@@ -120,6 +120,22 @@ TEST(RunScenario, TheRollStepsHurdleComesAsSoonWhateverTheSwipesTiming) {
     }
 }
 
+// Escape from a script does what it does in the window: on the menu it
+// leaves the game, in a run it does not.
+TEST(RunScenario, EscapeLeavesFromTheMenuButNotFromARun) {
+    const std::string content = KnownTrack(false);
+    auto menu = RunScript(VeteranData("escape_menu", content), "key Escape\nstate\n", content);
+    EXPECT_EQ(menu.exitCode, 0) << menu.err;
+    EXPECT_TRUE(menu.json.empty()) << "nothing runs after leaving: " << menu.out;
+    EXPECT_NE(menu.err.find("the game was left from the menu (line 1)"), std::string::npos) << menu.err;
+
+    auto run = RunScript(VeteranData("escape_run", content), "tap 270 480\nwait 3\nkey Escape\nwait 0.5\nstate\n",
+                         content);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_EQ(run.json.size(), 1u) << run.out;
+    EXPECT_EQ(run.json[0]["Modules.statusGame"], "play");
+}
+
 TEST(RunScenario, AVeteranTapsToPlayAndSteersWithPointerAndKeys) {
     const std::string content = KnownTrack(false);
     const std::string data = VeteranData("veteran", content);
