@@ -4,6 +4,7 @@
 // commands' errors.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -134,6 +135,21 @@ TEST(RunScenario, EscapeLeavesFromTheMenuButNotFromARun) {
     EXPECT_EQ(run.exitCode, 0) << run.err;
     ASSERT_EQ(run.json.size(), 1u) << run.out;
     EXPECT_EQ(run.json[0]["Modules.statusGame"], "play");
+}
+
+// The tap of the session's first run is answered at once: the camera's
+// intro moves from the next frames on, and comes back to the run pose the
+// follow takes over from.
+TEST(RunScenario, TheIntroMovesTheCameraRightAfterTheTap) {
+    const std::string content = KnownTrack(false);
+    auto r = RunScript(VeteranData("intro", content), "state\ntap 270 480\nframes 6\nstate\nwait 0.8\nstate\n", content);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(r.json.size(), 3u) << r.out;
+    auto camera = [&](size_t i, int axis) { return r.json[i]["camera"]["position"][axis].get<double>(); };
+    const double moved = std::hypot(camera(1, 1) - camera(0, 1), camera(1, 2) - camera(0, 2));
+    EXPECT_GT(moved, 0.3) << "the camera stood still for the frames after the tap";
+    EXPECT_NE(r.json[2]["Modules.statusGame"], "menu") << "the opening began at the intro's end";
+    EXPECT_NEAR(camera(2, 1), camera(0, 1), 0.3) << "back at the run height";
 }
 
 TEST(RunScenario, AVeteranTapsToPlayAndSteersWithPointerAndKeys) {
