@@ -2,6 +2,7 @@
 // and the null backend, which outputs nothing. Sources keep their own time
 // either way (AudioSource::Update), so nothing here advances playback.
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <string>
 
@@ -34,11 +35,27 @@ void NoDevice(const char* why) {
     Log::Warning("audio: no device (", reason, "), sound is off");
 }
 
+// The ALSA library SDL loads prints every failed lookup to stderr (eight
+// lines on a machine without a sound card) before SDL reports the failure
+// we log in one line. Its error handler is set through the library SDL
+// itself uses, looked up at run time, so there is no link to ALSA.
+void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+void SilenceAlsa() {
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+    if (!alsa) return;   // no ALSA here: nothing to silence
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(&QuietAlsa);
+    // Kept loaded: the handler must stay set for SDL's own use of the library.
+}
+
 }  // namespace
 
 void Audio::Init(bool headless) {
     Shutdown();
     if (headless) return;
+    SilenceAlsa();
     Device& d = D();
     if (!SDL_WasInit(SDL_INIT_AUDIO)) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {

@@ -224,7 +224,10 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, const InputMa
     std::unique_ptr<Window> w(new Window(map));
     w->sdl_ = std::make_unique<SdlHandles>();
     std::string why;
-    if (!InitVideo(why)) return fail(Failure::NoDisplay, "no display available (" + why + "); run with --headless");
+    if (!InitVideo(why)) return fail(Failure::NoDisplay, "no display available (" + why +
+                                                     "); run with --headless, or play without a screen in a virtual "
+                                                     "display (xvfb-run) or SDL_VIDEODRIVER=offscreen (scripts and "
+                                                     "screenshots)");
     // Controllers are optional: a failure only means none will be seen.
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
         Log::Warning("window: game controllers are not available (", SDL_GetError(), ")");

@@ -14,6 +14,7 @@
 #include <iterator>
 #include <filesystem>
 #include <set>
+#include <sstream>
 
 #include "KnownTrack.h"
 #include "support/RunProcess.h"
@@ -310,4 +311,23 @@ TEST(RenderSmoke, TheMusicPlaysInTheWindow) {
     size_t loud = 0;
     for (float v : mix) loud += std::abs(v) > 0.01f;
     EXPECT_GT(loud, 2000u) << "the mix is silent: " << mix.size() << " samples, " << loud << " above 0.01";
+}
+
+// Without a sound card the game says so in one line; the libraries SDL
+// tries on the way (ALSA) add nothing of their own to the log. A machine
+// with a sound device opens it, and says that in one line too.
+TEST(RenderSmoke, AMissingSoundDeviceIsOneLineOfTheLog) {
+    const std::string dir = testsupport::TempDir("nosound");
+    auto r = testsupport::Run({QUORVEX_BINARY, "--data", dir, "--script", "-"}, "frames 2\n",
+                              {"SDL_VIDEODRIVER=offscreen", "MESA_GL_VERSION_OVERRIDE=3.3FC",
+                               "MESA_GLSL_VERSION_OVERRIDE=330", "SDL_AUDIODRIVER="});
+    if (NoGl(r)) GTEST_SKIP() << "no GL context can be created here: " << r.err;
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::istringstream lines(r.err);
+    int audio = 0;
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_EQ(line.find("ALSA lib"), std::string::npos) << line;
+        audio += line.find("audio:") != std::string::npos;
+    }
+    EXPECT_EQ(audio, 1) << r.err;
 }

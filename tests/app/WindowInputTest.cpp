@@ -384,7 +384,9 @@ TEST(WindowStart, WithoutADisplayTheGameSaysSoInOneLineAndFails) {
     for (std::string line; std::getline(lines, line);)
         if (line.rfind("quorvex:", 0) == 0) ours.push_back(line);
     ASSERT_EQ(ours.size(), 1u) << r.err;
-    const std::string head = "quorvex: no display available (", tail = "); run with --headless";
+    const std::string head = "quorvex: no display available (",
+                      tail = "); run with --headless, or play without a screen in a virtual display (xvfb-run) or "
+                             "SDL_VIDEODRIVER=offscreen (scripts and screenshots)";
     EXPECT_EQ(ours[0].rfind(head, 0), 0u) << ours[0];
     ASSERT_GT(ours[0].size(), head.size() + tail.size()) << "the reason is missing: " << ours[0];
     EXPECT_EQ(ours[0].substr(ours[0].size() - tail.size()), tail) << ours[0];
