@@ -16,6 +16,10 @@ struct Time {
     static inline long long frameCount = 0;
     static inline float maximumDeltaTime = 1.0f / 3.0f;  // longest frame the fixed steps catch up on
     static inline bool inFixedStep = false;
+    // How far this frame lies from the last fixed step towards the next,
+    // 0..1: game time not yet stepped / fixedDeltaTime. Interpolated bodies
+    // are drawn this far between their last two step poses.
+    static inline float fixedAlpha = 0;
 
     static void Reset() {
         deltaTime = unscaledDeltaTime = 0;
@@ -25,6 +29,7 @@ struct Time {
         frameCount = 0;
         maximumDeltaTime = 1.0f / 3.0f;
         inFixedStep = false;
+        fixedAlpha = 0;
     }
 };
 

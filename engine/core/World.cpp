@@ -489,6 +489,9 @@ void World::Tick(float frameTime) {
         RunFixedStep();
         RunStarts();
     }
+    Time::fixedAlpha = Time::fixedDeltaTime > 0
+                           ? std::clamp(static_cast<float>(fixedAccumulator_ / Time::fixedDeltaTime), 0.0f, 1.0f)
+                           : 1.0f;
 
     RunStarts();
     ++iterating_;

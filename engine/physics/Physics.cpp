@@ -366,6 +366,53 @@ Rigidbody* Physics::BodyOf(const Collider* c) {
     return nullptr;
 }
 
+// ---- drawing ----------------------------------------------------------------------------
+
+namespace {
+const Rigidbody* DrawnBodyOf(const GameObject* o) {
+    const State& st = S();
+    for (; o; o = o->parent())
+        for (const Rigidbody* rb : st.bodies)
+            if (rb->gameObject() == o) return rb;
+    return nullptr;
+}
+}  // namespace
+
+void Physics::DrawnPose(const GameObject* o, Vec3& position, Quat& rotation) {
+    position = o->position();
+    rotation = o->rotation();
+    const Rigidbody* rb = DrawnBodyOf(o);
+    Vec3 at;
+    Quat turn;
+    if (!rb || !rb->DrawPose(at, turn)) return;
+    const GameObject* b = rb->gameObject();
+    const Quat delta = turn * b->rotation().Inverse();
+    position = at + delta * (position - b->position());
+    rotation = delta * rotation;
+}
+
+Vec3 Physics::DrawnPosition(const GameObject* o) {
+    Vec3 p;
+    Quat q;
+    DrawnPose(o, p, q);
+    return p;
+}
+
+int Physics::DrawShifts(std::vector<DrawShift>& out) {
+    out.clear();
+    for (const Rigidbody* rb : S().bodies) {
+        Vec3 at;
+        Quat turn;
+        if (!rb->DrawPose(at, turn)) continue;
+        const GameObject* b = rb->gameObject();
+        const Vec3 from = b->position();
+        const Quat delta = turn * b->rotation().Inverse();
+        // Turn about the simulated position, then move to the drawn one.
+        out.push_back({b, Mat4::TRS(at, delta, {1, 1, 1}) * Mat4::TRS(-from, Quat{}, {1, 1, 1})});
+    }
+    return static_cast<int>(out.size());
+}
+
 int Physics::colliderCount() { return static_cast<int>(S().colliders.size()); }
 int Physics::bodyCount() { return static_cast<int>(S().bodies.size()); }
 int Physics::contactCount() { return static_cast<int>(S().pairs.size()); }
@@ -539,6 +586,10 @@ void Physics::Simulate(float dt) {
     st.bodyEntries.clear();
     for (Rigidbody* rb : st.bodies) {
         BodyEntry e{rb, rb->gameObject(), !rb->isKinematic, rb->detectCollisions, 0, 0};
+        // Every body, whatever its mode: one switched to Interpolate later
+        // is drawn from this step at once.
+        rb->stepFrom_ = e.obj->position();
+        rb->stepFromRotation_ = e.obj->rotation();
         if (e.dynamic) {
             if (rb->sleeping_ && rb->NeedsWaking()) rb->WakeUp();
             if (!rb->sleeping_) rb->Integrate(dt);
@@ -752,7 +803,12 @@ void Physics::Simulate(float dt) {
     }
 
     // 7. Remember where the step left each body (a later move from outside wakes it).
-    for (BodyEntry& e : st.bodyEntries) e.rb->MarkPlaced();
+    for (BodyEntry& e : st.bodyEntries) {
+        e.rb->MarkPlaced();
+        e.rb->stepTo_ = e.rb->placedPosition_;
+        e.rb->stepToRotation_ = e.rb->placedRotation_;
+        e.rb->stepped_ = true;
+    }
 
     // 8. The hooks, last: they may move, enable, disable or destroy anything.
     for (size_t k = 0; k < st.begun.size(); ++k) TellBegin(st.begun[k]);

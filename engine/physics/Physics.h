@@ -21,6 +21,10 @@
 // moving body hears first. A hook that ends a pair (disables or destroys a
 // collider) before the other side heard the begin spares it the end too.
 //
+// Drawing: interpolated bodies are drawn between their last two step poses
+// (DrawShifts for the renderer, DrawnPose for whatever follows them on
+// screen); nothing here moves them.
+//
 // Wiring: Physics::Install(world) makes the step run after each FixedUpdate
 // pass (World::Clear forgets it; install again after a Clear), and
 // LoadSettings reads content/config/physics.json.
@@ -94,6 +98,21 @@ public:
                                                 QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     static int OverlapSphere(const Vec3& center, float radius, int layerMask, std::vector<Collider*>& out,
                              QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+
+    // ---- drawing (interpolated bodies between steps, see Rigidbody) ----
+    // Where an object is drawn this frame: its simulated pose carried along
+    // with the nearest body it belongs to (itself or a parent). What follows
+    // something on screen (the run camera) reads this, not the simulated pose.
+    static void DrawnPose(const GameObject* o, Vec3& position, Quat& rotation);
+    static Vec3 DrawnPosition(const GameObject* o);
+    // Simulated world pose to drawn world pose of one body's whole subtree.
+    struct DrawShift {
+        const GameObject* object;
+        Mat4 shift;
+    };
+    // The bodies drawn away from their simulated pose this frame. `out` is
+    // cleared first and keeps its room.
+    static int DrawShifts(std::vector<DrawShift>& out);
 
     // ---- diagnostics ----
     static int colliderCount();

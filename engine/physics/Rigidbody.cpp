@@ -3,11 +3,31 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Time.h"
 #include "engine/physics/Physics.h"
 
 namespace eng {
 namespace {
 bool IsZero(const Vec3& v) { return v.x == 0 && v.y == 0 && v.z == 0; }
+
+// A coordinate further than this from where the last step left it was set
+// from outside; closer is the rounding of a write through a parent.
+constexpr float kMovedFromOutside = 1e-4f;
+constexpr float kTurnedFromOutside = 1e-6f;
+
+bool SameTurn(const Quat& a, const Quat& b) {
+    return std::abs(a.x - b.x) <= kTurnedFromOutside && std::abs(a.y - b.y) <= kTurnedFromOutside &&
+           std::abs(a.z - b.z) <= kTurnedFromOutside && std::abs(a.w - b.w) <= kTurnedFromOutside;
+}
+
+// Normalised blend along the shorter way; one step turns little, so this
+// stays close to a slerp.
+Quat Blend(const Quat& a, Quat b, float t) {
+    if (a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w < 0) b = {-b.x, -b.y, -b.z, -b.w};
+    Quat q{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t};
+    const float n = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    return n > 0 ? Quat{q.x / n, q.y / n, q.z / n, q.w / n} : b;
+}
 }  // namespace
 
 void Rigidbody::AddForce(const Vec3& force, ForceMode mode) {
@@ -36,6 +56,7 @@ void Rigidbody::Sleep() {
 
 void Rigidbody::OnEnable() {
     placed_ = false;
+    stepped_ = false;
     WakeUp();
     Physics::Add(this);
 }
@@ -91,6 +112,29 @@ void Rigidbody::MarkPlaced() {
     placed_ = true;
     placedPosition_ = gameObject()->position();
     placedRotation_ = gameObject()->rotation();
+}
+
+bool Rigidbody::DrawPose(Vec3& position, Quat& rotation) const {
+    const GameObject* o = gameObject();
+    position = o->position();
+    rotation = o->rotation();
+    if (interpolation != RigidbodyInterpolation::Interpolate || !stepped_) return false;
+    const float t = std::clamp(Time::fixedAlpha, 0.0f, 1.0f);
+    bool moved = false;
+    auto blend = [&](float& now, float from, float to) {
+        if (std::abs(now - to) > kMovedFromOutside) return;
+        const float drawn = from + (to - from) * t;
+        moved |= drawn != now;
+        now = drawn;
+    };
+    blend(position.x, stepFrom_.x, stepTo_.x);
+    blend(position.y, stepFrom_.y, stepTo_.y);
+    blend(position.z, stepFrom_.z, stepTo_.z);
+    if (!SameTurn(stepFromRotation_, stepToRotation_) && SameTurn(rotation, stepToRotation_)) {
+        rotation = Blend(stepFromRotation_, stepToRotation_, t);
+        moved = true;
+    }
+    return moved;
 }
 
 }  // namespace eng

@@ -42,7 +42,11 @@ public:
     bool useGravity = true;
     bool isKinematic = false;
     bool detectCollisions = true;   // off: its colliders touch nothing (queries still see them)
-    // Stored for the renderer; the step itself does not interpolate.
+    // How the body is drawn between steps. Interpolate: between where the
+    // last step found it and where it left it (DrawPose), so a fall drawn
+    // at 60 Hz over 50 Hz steps does not stand still every sixth frame.
+    // None and Extrapolate: at the simulated pose (nothing is guessed ahead).
+    // The step, the queries and the game always see the simulated pose.
     RigidbodyInterpolation interpolation = RigidbodyInterpolation::None;
     int constraints = RigidbodyConstraints::None;
     float sleepThreshold = 0.005f;  // kinetic energy per unit mass below which the body counts as still
@@ -56,6 +60,13 @@ public:
     // Stops the body (velocities zeroed) until something wakes it.
     void Sleep();
     bool IsSleeping() const { return sleeping_; }
+
+    // The pose to draw this frame: Time::fixedAlpha of the way through the
+    // last step's own motion. A coordinate or the rotation set from outside
+    // the step since then is drawn as set (a teleport does not smear; a lane
+    // change while falling still falls smoothly). False, with the simulated
+    // pose, when the body is drawn where it is.
+    bool DrawPose(Vec3& position, Quat& rotation) const;
 
     void OnEnable() override;
     void OnDisable() override;
@@ -76,6 +87,10 @@ private:
     bool placed_ = false;
     Vec3 placedPosition_{};
     Quat placedRotation_{};
+    // The pose at the start and at the end of the last step, for drawing.
+    bool stepped_ = false;
+    Vec3 stepFrom_{}, stepTo_{};
+    Quat stepFromRotation_{}, stepToRotation_{};
 };
 
 }  // namespace eng

@@ -6,8 +6,10 @@ namespace eng {
 
 bool BlobShadow::Footprint(Vec3& center, float& drawRadius, float& drawOpacity) const {
     const GameObject* o = gameObject();
-    if (!o) return false;
-    Vec3 p = o->position();
+    return o && Footprint(o->position(), center, drawRadius, drawOpacity);
+}
+
+bool BlobShadow::Footprint(const Vec3& p, Vec3& center, float& drawRadius, float& drawOpacity) const {
     float height = p.y - groundY;
     if (height < -0.01f) return false;   // below the ground: nothing to fall on
     float keep = 1.0f;

@@ -19,6 +19,8 @@ public:
     // Centre on the ground, radius and opacity to draw this frame; false
     // when nothing shows (no opacity left, or the object under the ground).
     bool Footprint(Vec3& center, float& drawRadius, float& drawOpacity) const;
+    // The same for the object standing at `at` (where it is drawn).
+    bool Footprint(const Vec3& at, Vec3& center, float& drawRadius, float& drawOpacity) const;
 };
 
 }  // namespace eng

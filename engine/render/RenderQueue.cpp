@@ -96,8 +96,9 @@ void RenderQueue::Collect(World& world) {
     emitters_.clear();
     shadows_.clear();
     light_ = nullptr;
+    Physics::DrawShifts(shifts_);
     const Mat4 identity;
-    for (const auto& root : world.roots()) Visit(root.get(), identity);
+    for (const auto& root : world.roots()) Visit(root.get(), identity, false);
 
     std::sort(cameras_.begin(), cameras_.end(), [](const CameraEntry& a, const CameraEntry& b) {
         return a.camera->depth != b.camera->depth ? a.camera->depth < b.camera->depth : a.order < b.order;
@@ -130,9 +131,15 @@ void RenderQueue::Collect(World& world) {
     }
 }
 
-void RenderQueue::Visit(GameObject* o, const Mat4& parent) {
+void RenderQueue::Visit(GameObject* o, const Mat4& parent, bool shifted) {
     if (!o->activeInHierarchy()) return;
-    const Mat4 world = ChildMatrix(parent, *o);
+    Mat4 world = ChildMatrix(parent, *o);
+    for (const Physics::DrawShift& s : shifts_)
+        if (s.object == o) {
+            world = s.shift * world;
+            shifted = true;
+            break;
+        }
     for (const auto& owned : o->components()) {
         Component* c = owned.get();
         if (!c->enabled()) continue;
@@ -156,14 +163,16 @@ void RenderQueue::Visit(GameObject* o, const Mat4& parent) {
             const auto* ps = static_cast<const ParticleSystem*>(c);
             if (ps->particleCount() > 0) emitters_.push_back({ps, {world.at(0, 3), world.at(1, 3), world.at(2, 3)}});
         } else if (type == typeid(BlobShadow)) {
-            shadows_.push_back(static_cast<const BlobShadow*>(c));
+            // Unshifted: the object's own position, exactly as the shadow reads it.
+            const Vec3 at = shifted ? Vec3{world.at(0, 3), world.at(1, 3), world.at(2, 3)} : o->position();
+            shadows_.push_back({static_cast<const BlobShadow*>(c), at});
         } else if (type == typeid(Camera)) {
             cameras_.push_back({static_cast<Camera*>(c), static_cast<int>(cameras_.size())});
         } else if (type == typeid(Light)) {
             if (!light_) light_ = static_cast<const Light*>(c);
         }
     }
-    for (int i = 0; i < o->childCount(); ++i) Visit(o->GetChild(i), world);
+    for (int i = 0; i < o->childCount(); ++i) Visit(o->GetChild(i), world, shifted);
 }
 
 void RenderQueue::BuildPass(size_t index, int width, int height, CameraPass& pass, RenderStats& stats, bool withInstances) {
@@ -193,11 +202,11 @@ void RenderQueue::BuildPass(size_t index, int width, int height, CameraPass& pas
     }
 
     pass.shadows.clear();
-    for (const BlobShadow* s : shadows_) {
+    for (const Shadow& s : shadows_) {
         Vec3 c;
         float r, alpha;
-        if (!s->Footprint(c, r, alpha) || !frustum.TouchesSphere(c, r)) continue;
-        pass.shadows.push_back({{c.x, c.y, c.z}, r, {0, 0, 0, alpha}, s->bend ? 1.0f : 0.0f});
+        if (!s.shadow->Footprint(s.at, c, r, alpha) || !frustum.TouchesSphere(c, r)) continue;
+        pass.shadows.push_back({{c.x, c.y, c.z}, r, {0, 0, 0, alpha}, s.shadow->bend ? 1.0f : 0.0f});
     }
     pass.particles.clear();
     for (const Emitter& e : emitters_) {

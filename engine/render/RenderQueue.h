@@ -7,10 +7,14 @@
 // RenderStats. Buffers are kept between frames: a steady frame allocates
 // nothing. Components are matched by their exact type (MeshRenderer,
 // Camera, Light, ParticleSystem, BlobShadow), not by subclasses.
+// Interpolated rigid bodies, with everything under them, are drawn at their
+// draw pose between physics steps (Physics::DrawShifts), not at the
+// simulated one.
 #include <cstdint>
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/physics/Physics.h"
 #include "engine/render/Renderer.h"
 
 namespace eng {
@@ -124,13 +128,19 @@ private:
         Camera* camera;
         int order;
     };
+    struct Shadow {
+        const BlobShadow* shadow;
+        Vec3 at;   // the drawn position of its object
+    };
 
-    void Visit(GameObject* o, const Mat4& parent);
+    // `shifted`: under a body drawn away from its simulated pose.
+    void Visit(GameObject* o, const Mat4& parent, bool shifted);
 
     std::vector<CameraEntry> cameras_;
     std::vector<Item> items_;
     std::vector<Emitter> emitters_;
-    std::vector<const BlobShadow*> shadows_;
+    std::vector<Shadow> shadows_;
+    std::vector<Physics::DrawShift> shifts_;
     std::vector<Visible> visible_;
     const Light* light_ = nullptr;
     SceneLook look_;

@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/physics/Physics.h"
 #include "game/runner/HeroController.h"
 #include "game/screens/PageMainGame.h"
 #include "game/state/Modules.h"
@@ -118,14 +119,18 @@ void CameraController::LateUpdate() {
     eng::GameObject* followed = objectFollow.get();
     if (!followed) return;
 
+    // Where the hero is drawn, not where its body is simulated: following
+    // the 50 Hz steps would make the view judder around a smoothly drawn hero.
+    eng::Vec3 at;
+    eng::Quat turn;
+    eng::Physics::DrawnPose(followed, at, turn);
     eng::Vec3 offset = deltaPoint;
-    const eng::Vec3 at = followed->position();
     if (HeightRuleApplies()) offset.y -= HeightDrop(at.y);
 
     eng::GameObject* self = gameObject();
     const float dt = eng::Time::deltaTime;
     const eng::Vec3 pointTarget = at + offset;
-    const eng::Vec3 angleTarget = followed->rotation().EulerAngles() + deltaAngle;
+    const eng::Vec3 angleTarget = turn.EulerAngles() + deltaAngle;
     self->SetPosition(SmoothDamp(self->position(), pointTarget, velocityPoint, timeFollow, dt));
     self->SetRotation(
         eng::Quat::Euler(SmoothDamp(self->rotation().EulerAngles(), angleTarget, velocityRotate, timeFollow, dt)));

@@ -10,6 +10,7 @@
 #include "engine/anim/AnimatorController.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/physics/Physics.h"
 #include "engine/platform/Preferences.h"
 #include "game/runner/CameraController.h"
 #include "game/runner/HeroController.h"
@@ -204,6 +205,31 @@ TEST_F(CameraControllerTest, TheCameraTrailsTheHeroAtItsMenuPoseOffset) {
     EXPECT_NEAR(rigObject->position().x, 10.0f - 2.6375f, 1e-2f) << "0.5 s at a smooth time of 1 s";
     camera->ResetTimeFollow();
     EXPECT_EQ(camera->timeFollow, 0.25f);
+}
+
+TEST_F(CameraControllerTest, TheCameraFollowsWhereAFallingHeroIsDrawnNotItsSteps) {
+    // 60 Hz frames over 50 Hz steps: the body's own height stands still one
+    // frame in six, so a camera on it would judder around the drawn hero.
+    Modules::allowUseHoverbike = true;   // no height rule
+    eng::Physics::Install(W());
+    TakeOver();
+    camera->timeFollow = 0;   // on its target every frame
+    heroObject->SetPosition(eng::Vec3{0, 20, 0});
+    heroObject->AddComponent<eng::Rigidbody>()->interpolation = eng::RigidbodyInterpolation::Interpolate;
+    W().Tick(1.0f / 60);
+    W().Tick(1.0f / 60);   // the first step: the fall begins
+    float last = rigObject->position().y;
+    int stalls = 0;
+    for (int f = 0; f < 60; ++f) {
+        W().Tick(1.0f / 60);
+        const float y = rigObject->position().y;
+        EXPECT_NEAR(y, eng::Physics::DrawnPosition(heroObject).y + kOriginPoint.y, 1e-3f) << "frame " << f;
+        // Falling at 0.4 m/s at least: over 6 mm a frame.
+        stalls += last - y < 1e-3f;
+        last = y;
+    }
+    EXPECT_LT(heroObject->position().y, 16.0f) << "it did fall";
+    EXPECT_EQ(stalls, 0) << "the camera goes down every frame of the fall";
 }
 
 TEST_F(CameraControllerTest, TheHeightRuleLowersTheOffsetBelowFourteen) {

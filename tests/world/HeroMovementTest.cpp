@@ -251,6 +251,49 @@ TEST_F(HeroMovementTest, LandingEndsTheFallAndReplaysTheQueue) {
     EXPECT_EQ(hero->addMoreMove, 0);
 }
 
+TEST_F(HeroMovementTest, AJumpsFallIsDrawnMovingEveryFrameAt60Hz) {
+    // The rise is placed frame by frame; the fall is the body's, stepped at
+    // 50 Hz, and drawn between steps. A lane change during the fall moves
+    // the drawn hero sideways as placed and does not stop the smoothing.
+    struct Row {
+        const char* name;
+        bool laneChange;
+    };
+    const Row rows[] = {{"straight down", false}, {"with a lane change", true}};
+    for (const Row& r : rows) {
+        ResetHeroState();
+        eng::Physics::Install(W());
+        MakeHero();
+        hero->ReStart();
+        Frames(2);
+        hero->MoveUp(true);
+        int guard = 0;
+        while (!hero->checkFalling && ++guard < 600) W().Tick(1.0f / 60);
+        ASSERT_TRUE(hero->checkFalling) << r.name;
+        ASSERT_EQ(body->interpolation, eng::RigidbodyInterpolation::Interpolate) << r.name;
+        if (r.laneChange) hero->MoveLeft(true);
+
+        float lastDrawn = eng::Physics::DrawnPosition(hero->gameObject()).y, lastSimulated = Y();
+        int frames = 0, drawnRepeats = 0, simulatedRepeats = 0;
+        while (Y() > 1e-3f && frames < 600) {
+            W().Tick(1.0f / 60);
+            ++frames;
+            const eng::Vec3 drawn = eng::Physics::DrawnPosition(hero->gameObject());
+            EXPECT_EQ(drawn.x, X()) << r.name << ": sideways as placed";
+            drawnRepeats += drawn.y == lastDrawn;
+            simulatedRepeats += Y() == lastSimulated;
+            lastDrawn = drawn.y;
+            lastSimulated = Y();
+        }
+        EXPECT_GE(frames, 12) << r.name << ": a fall long enough to show";
+        EXPECT_GE(simulatedRepeats, frames / 6 - 1) << r.name;
+        EXPECT_EQ(drawnRepeats, 0) << r.name;
+        if (r.laneChange) {
+            EXPECT_LT(X(), 0.0f) << r.name << ": the lane change ran during the fall";
+        }
+    }
+}
+
 TEST_F(HeroMovementTest, RollHalvesTheVolumeAndTheEndRestoresIt) {
     eng::GameObject* volume = hero->myCollider.get();
     ASSERT_EQ(hero->originScaleY, 2);
