@@ -7,7 +7,15 @@
 #include "engine/core/Time.h"
 
 void BonusRoadDown::OnEnable() {
-    // Every laying of the piece starts the tile afresh.
+    // Every laying of the piece starts the tile afresh, in its place: a
+    // pooled piece comes back with the tiles that dropped last time.
+    if (parentTran) {
+        if (!hasDesignPoint_) {
+            designPoint_ = parentTran->localPosition;
+            hasDesignPoint_ = true;
+        }
+        parentTran->localPosition = designPoint_;
+    }
     statusRun = false;
     CancelInvoke("StartTrap");
     runStart = runEnd = runTrap = 0;

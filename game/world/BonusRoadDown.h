@@ -1,6 +1,7 @@
 #pragma once
 // A tile of the bonus road: when the hero steps on it, it sinks, comes back
-// up, and a moment later drops away for good.
+// up, and a moment later drops away for the rest of this laying of its
+// piece; laid again, it is back in its place.
 #include "engine/core/Math.h"
 #include "engine/core/Reflect.h"
 #include "engine/physics/Collider.h"
@@ -36,6 +37,11 @@ private:
     // cut to the phase's remaining time so each phase covers exactly
     // speed x duration whatever the frame rate.
     void Step(float& run, float duration, float velocity);
+
+    // Where parentTran stands in the piece as built, taken the first time
+    // the tile is shown.
+    eng::Vec3 designPoint_{};
+    bool hasDesignPoint_ = false;
 };
 
 ENG_REFLECT(BonusRoadDown,

@@ -18,6 +18,11 @@ namespace {
 constexpr double kLaneWidth = 5.0;    // lane x = 5 * lane
 constexpr double kRoadWidth = 15.0;   // three lanes
 constexpr double kDefaultCoinStep = 5.0;
+// The walls along both edges of the road. Tall enough that no jump taken
+// while the hero may still steer outwards clears them.
+constexpr double kSideWidth = 2.0;
+constexpr double kSideBottom = -1.0;
+constexpr double kSideTop = 25.0;
 
 std::string Num(double v) {
     std::ostringstream out;
@@ -214,7 +219,7 @@ Json ExpandPiece(const Json& compact, const std::string& name) {
     PieceReader r(file);
     if (!compact.is_object()) r.Fail("", "expected an object, got " + compact.dump());
     r.Keys(compact, "", {"code", "length", "supportMenu", "alternates", "percentRan", "theme", "decor", "obstacles",
-                         "coins", "items", "props"});
+                         "coins", "items", "props", "road"});
 
     const std::string code = r.Text(r.Need(compact, "code", ""), "code");
     // The track finds a piece by its code, so the file must be named after it.
@@ -243,6 +248,8 @@ Json ExpandPiece(const Json& compact, const std::string& name) {
     if (const Json* v = r.Find(compact, "theme")) theme = r.Text(*v, "theme");
     bool decor = false;
     if (const Json* v = r.Find(compact, "decor")) decor = r.Bool(*v, "decor");
+    bool solidRoad = true;
+    if (const Json* v = r.Find(compact, "road")) solidRoad = r.Bool(*v, "road");
 
     Layout layout;
     const Json& obstacles = List(r, compact, "obstacles");
@@ -290,18 +297,36 @@ Json ExpandPiece(const Json& compact, const std::string& name) {
     road["layer"] = "ZKT-Terrain";
     road["components"].push_back(Json{{"type", "BoxCollider"}, {"size", Vec(kRoadWidth, 1, length)}});
 
-    Json children = Json::array({road,
-                                 Json{{"name", "Displays"}, {"children", layout.displays}},
-                                 Json{{"name", "Insteads"}, {"children", layout.insteads}},
-                                 Json{{"name", "CoinDisplays"}, {"children", layout.coinDisplays}},
-                                 Json{{"name", "CoinInsteads"}, {"children", layout.coinInsteads}}});
+    // A swipe outwards from an outer lane runs into these: a wall on the
+    // hero's left or right whatever face it touches, so a bounce back and a
+    // stumble, never a landing or a crash; never cleared away.
+    const double sideX = kRoadWidth * 0.5 + kSideWidth * 0.5;
+    auto side = [&](const char* sideName, double x, const char* wallField) {
+        Json barrier = {{"type", "BarrierInformation"}, {"typeBarrier", "normal"}, {wallField, true}, {"neverDestroy", true}};
+        return Json{{"name", sideName},
+                    {"layer", "ZKT-Barrier"},
+                    {"position", Vec(x, (kSideBottom + kSideTop) * 0.5, 0)},
+                    {"components", Json::array({Json{{"type", "BoxCollider"},
+                                                     {"size", Vec(kSideWidth, kSideTop - kSideBottom, length)}},
+                                                barrier})}};
+    };
+    Json sides = {{"name", "Sides"},
+                  {"children", Json::array({side("SideLeft", -sideX, "isWallLeft"), side("SideRight", sideX, "isWallRight")})}};
+
+    Json children = Json::array();
+    if (solidRoad) children.push_back(road);
+    children.push_back(sides);
+    children.push_back(Json{{"name", "Displays"}, {"children", layout.displays}});
+    children.push_back(Json{{"name", "Insteads"}, {"children", layout.insteads}});
+    children.push_back(Json{{"name", "CoinDisplays"}, {"children", layout.coinDisplays}});
+    children.push_back(Json{{"name", "CoinInsteads"}, {"children", layout.coinInsteads}});
     if (!props.empty()) children.push_back(Json{{"name", "Props"}, {"children", props}});
     if (decor) {
+        // The low walls people see stand where the sides are.
         const std::string material = theme.empty() ? "" : "materials/decor_" + theme;
-        const double side = kRoadWidth * 0.5 + 2.0;
         children.push_back(Json{{"name", "Decor"},
-                                {"children", Json::array({Box("DecorLeft", Vec(-side, 1, 0), Vec(2, 2, length), material),
-                                                          Box("DecorRight", Vec(side, 1, 0), Vec(2, 2, length), material)})}});
+                                {"children", Json::array({Box("DecorLeft", Vec(-sideX, 1, 0), Vec(kSideWidth, 2, length), material),
+                                                          Box("DecorRight", Vec(sideX, 1, 0), Vec(kSideWidth, 2, length), material)})}});
     }
 
     return Json{{"name", "Terrain" + code}, {"components", Json::array({info})}, {"children", children}};

@@ -4,14 +4,22 @@
 // object tree a piece template has, for the content loader to build:
 //
 //   Terrain<code>   TerrainInformation
-//     Road          the running surface (ZKT-Terrain)
+//     Road          the running surface (ZKT-Terrain); left out with
+//                   "road": false, where the obstacles (the bonus road's
+//                   tiles) are the surface and a dropped tile is a hole
+//     Sides         SideLeft, SideRight: invisible walls along both road
+//                   edges (ZKT-Barrier, BarrierInformation isWallLeft /
+//                   isWallRight, neverDestroy): running into one is a side
+//                   hit, a stumble and a bounce back
 //     Displays      Obstacle<i>, Item<i>: shown whenever the piece is laid
 //     Insteads      Obstacle<i>Instead, Item<i>Instead: their substitutes
 //     CoinDisplays  CoinLine<i> / Coin<j>
 //     CoinInsteads  substitutes that are coin lines
 //     Props         Prop<i>: prefabs that ride with the piece and that the
 //                   piece never hides or resets ("props": the tutorial hurdle)
-//     Decor         side decoration (only with "decor": true)
+//     Decor         the low walls seen where the sides are (only with
+//                   "decor": true; hidden with reduced effects, the sides
+//                   stay)
 #include <string>
 
 #include "engine/core/Reflect.h"

@@ -1,7 +1,7 @@
 // Whole runs of the headless game driven by scripts: the first run of a
 // fresh install starting by itself, tap to play, swipes by pointer and by
-// key, a crash into a standing train and what follows it, and the input
-// commands' errors.
+// key, a crash into a standing train and what follows it, a swipe off the
+// side of the track, and the input commands' errors.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -277,4 +277,41 @@ TEST(RunScenario, ClickPressesAButtonOfThePage) {
                                   "click PageMainGame/ContainUIMenu/TapToPlay\n");
     EXPECT_EQ(hidden.exitCode, 2);
     EXPECT_NE(hidden.err.find("hidden or not interactable"), std::string::npos) << hidden.err;
+}
+
+// Swiping off the track from an outer lane: the side of the track throws
+// the hero back into its lane, a stumble and no crash, on both sides.
+TEST(RunScenario, SwipingOffTheTrackBouncesOffItsSideAndTheRunGoesOn) {
+    const std::string content = KnownTrack(false);
+    const std::string data = VeteranData("sides", content);
+    auto r = RunScript(data, ReadFile(std::string(QUORVEX_SCENARIOS) + "/bounce_off_the_sides.qvx"), content);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(r.json.size(), 6u) << r.out;
+    struct Side {
+        const char* name;
+        size_t before, hit, after;
+        int lane;
+    };
+    for (const Side& s : {Side{"left", 0, 1, 2, -1}, Side{"right", 3, 4, 5, 1}}) {
+        SCOPED_TRACE(s.name);
+        const json& before = r.json[s.before];
+        const json& hit = r.json[s.hit];
+        const json& after = r.json[s.after];
+        ASSERT_EQ(before["hero"]["lane"], s.lane);
+        const int chaser = before["Modules.distanceEnemy"].get<int>();
+        ASSERT_GT(chaser, 0);
+        // Bouncing back: still inside the road, the track stands still.
+        EXPECT_EQ(hit["Modules.statusGame"], "play");
+        EXPECT_LT(std::abs(hit["hero"]["position"][0].get<double>()), 7.5);
+        EXPECT_EQ(hit["Modules.speedAddMoreUse"], 0.0);
+        EXPECT_EQ(hit["Modules.distanceEnemy"], chaser - 1) << "the chaser closes in";
+        // Back in the lane and running on.
+        EXPECT_EQ(after["Modules.statusGame"], "play");
+        EXPECT_EQ(after["hero"]["lane"], s.lane);
+        EXPECT_NEAR(after["hero"]["position"][0].get<double>(), 5.0 * s.lane, 1e-4);
+        EXPECT_NEAR(after["hero"]["position"][1].get<double>(), 0.0, 0.05);
+        EXPECT_EQ(after["hero"]["statusHero"], "run");
+        EXPECT_EQ(after["Modules.speedAddMoreUse"], 1.0);
+        EXPECT_TRUE(after["hud"]["play"].get<bool>());
+    }
 }

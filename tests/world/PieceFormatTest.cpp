@@ -74,7 +74,8 @@ TEST_F(PieceFormatTest, APieceExpandsToTheDocumentedLayout) {
         "coinInsteads": "CoinInsteads", "objectTwoSide": "Decor"}])"));
     std::vector<std::string> names;
     for (const Json& c : out["children"]) names.push_back(c["name"]);
-    EXPECT_EQ(names, (std::vector<std::string>{"Road", "Displays", "Insteads", "CoinDisplays", "CoinInsteads", "Decor"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Road", "Sides", "Displays", "Insteads", "CoinDisplays", "CoinInsteads",
+                                               "Decor"}));
 
     const Json& road = Child(out, "Road");
     EXPECT_EQ(road["layer"], "ZKT-Terrain");
@@ -108,9 +109,31 @@ TEST_F(PieceFormatTest, APieceExpandsToTheDocumentedLayout) {
     ASSERT_EQ(line1["children"].size(), 3u);   // the default step is 5
     EXPECT_EQ(line1["children"][1]["position"], Json::array({0, 2, -25}));
 
+    // Walls along both road edges, the whole piece long, that the contact
+    // rules take as a side hit from whatever face the hero touches.
+    const Json& sides = Child(out, "Sides");
+    EXPECT_EQ(Child(sides, "SideLeft"), Json::parse(R"({"name": "SideLeft", "layer": "ZKT-Barrier", "position": [-8.5, 12, 0],
+        "components": [{"type": "BoxCollider", "size": [2, 26, 60]},
+                       {"type": "BarrierInformation", "typeBarrier": "normal", "isWallLeft": true, "neverDestroy": true}]})"));
+    EXPECT_EQ(Child(sides, "SideRight"), Json::parse(R"({"name": "SideRight", "layer": "ZKT-Barrier", "position": [8.5, 12, 0],
+        "components": [{"type": "BoxCollider", "size": [2, 26, 60]},
+                       {"type": "BarrierInformation", "typeBarrier": "normal", "isWallRight": true, "neverDestroy": true}]})"));
+
+    // The low walls people see stand where the sides are.
     const Json& decor = Child(out, "Decor");
     ASSERT_EQ(decor["children"].size(), 2u);
     EXPECT_EQ(decor["children"][0]["components"][0]["material"], "materials/decor_water");
+    EXPECT_EQ(decor["children"][0]["position"], Json::array({-8.5, 1, 0}));
+    EXPECT_EQ(decor["children"][1]["position"], Json::array({8.5, 1, 0}));
+}
+
+// The bonus road runs on its tiles: a piece without a road of its own has a
+// hole wherever a tile has dropped, but keeps its sides.
+TEST_F(PieceFormatTest, APieceWithoutARoadKeepsItsSides) {
+    Json out = ExpandPiece(Json::parse(R"({"code": "B01", "length": 20, "road": false})"), "pieces/B01");
+    std::vector<std::string> names;
+    for (const Json& c : out["children"]) names.push_back(c["name"]);
+    EXPECT_EQ(names, (std::vector<std::string>{"Sides", "Displays", "Insteads", "CoinDisplays", "CoinInsteads"}));
 }
 
 TEST_F(PieceFormatTest, DefaultsLeaveOutWhatThePieceDoesNotHave) {
@@ -120,7 +143,7 @@ TEST_F(PieceFormatTest, DefaultsLeaveOutWhatThePieceDoesNotHave) {
     EXPECT_EQ(info["percentRan"], 0);
     EXPECT_EQ(info["listTerrainRan"], Json::array());
     EXPECT_FALSE(info.contains("objectTwoSide"));
-    EXPECT_EQ(out["children"].size(), 5u);   // no Decor
+    EXPECT_EQ(out["children"].size(), 6u);   // no Decor
     EXPECT_FALSE(Child(out, "Road")["components"][0].contains("material"));   // no theme: the renderer's own look
     for (const char* group : {"Displays", "Insteads", "CoinDisplays", "CoinInsteads"})
         EXPECT_EQ(Child(out, group)["children"], Json::array()) << group;
@@ -262,6 +285,7 @@ TEST_F(PieceFormatTest, BadCompactFormsNameFileAndEntry) {
         {"alternate without a file", piece(R"(, "alternates": ["A07", "A09"])"),
          "pieces/A01.json: alternates[1]: no piece \"A09\" (pieces/A09.json)"},
         {"supportMenu as a number", piece(R"(, "supportMenu": 1)"), "pieces/A01.json: supportMenu: expected true or false, got 1"},
+        {"road as a name", piece(R"(, "road": "tiles")"), "pieces/A01.json: road: expected true or false, got \"tiles\""},
         {"not an object", "[1, 2]", "pieces/A01.json: expected an object"},
         {"prop without a prefab", piece(R"(, "props": [{"lane": 0, "z": 0}])"), "pieces/A01.json: props[0].prefab: missing"},
         {"prop with a show chance", piece(R"(, "props": [{"prefab": "o/a", "lane": 0, "z": 0, "percentShow": 50}])"),
