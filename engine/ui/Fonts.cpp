@@ -600,7 +600,9 @@ TextLayout Fonts::Layout(const std::string& text, const TextSettings& st, float 
     const float ax = AlignX(st.alignment), ay = AlignY(st.alignment);
     // The outline stays inside the box: the lines are placed in the box less the ring.
     const float innerW = width > 0 ? width - 2 * ring : block.width, innerH = height > 0 ? height - 2 * ring : block.height;
-    const float top = ring + std::round((innerH - block.height) * ay);
+    // Whole pixels keep glyphs sharp; rounding down never pushes a line
+    // that fits out of the box on the right or the bottom.
+    const float top = ring + std::floor((innerH - block.height) * ay);
     out.left = out.top = 1e30f;
     out.right = out.bottom = -1e30f;
     auto cover = [&](float x0, float y0, float x1, float y1) {
@@ -613,10 +615,11 @@ TextLayout Fonts::Layout(const std::string& text, const TextSettings& st, float 
     std::vector<GlyphQuad> fills;   // drawn after every outline, so no outline covers a neighbour
     for (size_t li = 0; li < block.lines.size(); ++li) {
         const Line& line = block.lines[li];
-        float x = ring + std::round((innerW - line.width) * ax);
+        float x = ring + std::floor((innerW - line.width) * ax);
         float baseline = top + std::round(block.metrics.ascender + li * block.lineAdvance);
-        cover(x - ring, baseline - block.metrics.ascender - ring, x + line.width + ring,
-              baseline - block.metrics.descender + ring);
+        const float lineTop = top + li * block.lineAdvance;
+        cover(x - ring, lineTop - ring, x + line.width + ring,
+              lineTop + block.metrics.ascender - block.metrics.descender + ring);
         std::string lineText;
         for (size_t k = line.begin; k < line.end; ++k) {
             const Char& ch = chars[k];
