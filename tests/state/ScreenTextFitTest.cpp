@@ -164,6 +164,8 @@ TEST_F(ScreenTextFit, TheMenuAndTheCoinCountHoldAtEverySize) {
         // The tap text stands below the title, with room between them.
         const Rect title = ink("PageMainGame/ContainUIMenu/Title");
         const Rect tap = ink("PageMainGame/ContainUIMenu/TextTapToPlay");
+        std::printf("[ menu     ] %s: title rows %.0f..%.0f, tap text %.0f..%.0f\n", Size(sc).c_str(), title.y,
+                    title.yMax(), tap.y, tap.yMax());
         EXPECT_GE(tap.y - title.yMax(), 8 * scale)
             << Size(sc) << ": \"TAP TO PLAY\" spans rows " << tap.y << ".." << tap.yMax() << ", the title "
             << title.y << ".." << title.yMax();
@@ -175,6 +177,7 @@ TEST_F(ScreenTextFit, TheMenuAndTheCoinCountHoldAtEverySize) {
         for (const char* coins : {"0", "99999"}) {
             const Rect digits = Measure(*label, coins, count.screen, scale).ink;
             const float gap = std::max(icon.x - digits.xMax(), digits.x - icon.xMax());
+            std::printf("[ coin gap ] %s \"%s\": %.1f px\n", Size(sc).c_str(), coins, gap);
             EXPECT_GE(gap, 0) << Size(sc) << ": the count \"" << coins << "\" runs into the coin icon";
             EXPECT_LE(gap, 12 * scale) << Size(sc) << ": the coin icon sits " << gap << " px from the count \"" << coins
                                        << "\"";
