@@ -18,7 +18,6 @@
 #include "game/runner/ItemInformation.h"
 #include "game/screens/PageMainGame.h"
 #include "game/state/GameConstants.h"
-#include "game/services/AllLanguages.h"
 #include "game/state/Modules.h"
 #include "game/world/HighItemsController.h"
 
@@ -66,7 +65,7 @@ void ResetGuidePanel() {
     if (!panel) return;
     for (int i = 0; i < panel->childCount(); ++i) panel->GetChild(i)->SetActive(true);
     if (eng::GameObject* text = panel->Find("TextGuide"))
-        if (auto* widget = text->GetComponent<eng::ui::Text>()) widget->text = AllLanguages::Text(AllLanguages::playSwipeLeft);
+        if (auto* widget = text->GetComponent<eng::ui::Text>()) widget->text = "Swipe left";
     if (eng::GameObject* arrow = panel->Find("ArrowGuide")) arrow->SetLocalEulerAngles(eng::Vec3{0, 0, 0});
     if (eng::GameObject* icon = panel->Find("ArrowGuide/Icon/IconItemBuy"))
         if (auto* image = icon->GetComponent<eng::ui::Image>()) image->SetEnabled(false);

@@ -38,13 +38,16 @@ std::vector<std::string> Join(std::initializer_list<const std::vector<std::strin
     return all;
 }
 
+const std::vector<std::string> kResetGuide = {"Swipe left"};
+
 // What the game writes into a widget, beyond the text the prefab gives it:
 // every language of its localised texts, or its widest value.
 const std::map<std::string, std::vector<std::string>>& ShownTexts() {
     static const std::map<std::string, std::vector<std::string>> shown = {
+        // The reset of a run puts "Swipe left" back before the step shows its own.
         {"PageMainGame/PanelGameGuide/TextGuide",
          Join({&AllLanguages::playSwipeLeft, &AllLanguages::playSwipeRight, &AllLanguages::playSwipeUp,
-               &AllLanguages::playSwipeDown})},
+               &AllLanguages::playSwipeDown, &kResetGuide})},
         {"PageMainGame/ContainUIPlay/TextScorePlay", {TerrainController::FormatScore(99999992.0f)}},
         {"PageMainGame/ContainUIPlay/PanelHighScoreNow/TextHighScore", {TerrainController::FormatScore(99999992.0f)}},
         {"PageMainGame/ContainUIPlay/CoinPanel/TextCoinPlay", {"99999"}},
