@@ -21,6 +21,7 @@
 #include "engine/platform/InputMap.h"
 #include "engine/platform/Preferences.h"
 #include "engine/platform/Window.h"
+#include "engine/render/Camera.h"
 #include "engine/render/DrawList2D.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Graphics.h"
@@ -258,6 +259,40 @@ eng::Json App::State() const {
     };
     auto shown = [](const eng::Ref<eng::GameObject>& o) { return o && o->activeInHierarchy(); };
 
+    // Screen boxes [x0, y0, x1, y1] in pixels, origin top left, so a test
+    // can tell whether a panel covers the hero.
+    const int sw = eng::Screen::width, sh = eng::Screen::height;
+    auto box = [](float x0, float y0, float x1, float y1) { return eng::Json::array({x0, y0, x1, y1}); };
+    auto heroOnScreen = [&](eng::GameObject* o) -> eng::Json {
+        eng::Camera* cam = eng::Camera::main.get();
+        if (!cam) return nullptr;
+        std::vector<eng::MeshRenderer*> parts;
+        o->GetComponentsInChildren(parts);
+        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+        for (eng::MeshRenderer* part : parts) {
+            if (!part->enabled() || !part->gameObject()->activeInHierarchy()) continue;
+            const eng::Mesh* mesh = part->sharedMesh();
+            if (!mesh) continue;
+            const eng::Mat4 toWorld = part->gameObject()->localToWorldMatrix();
+            const eng::Vec3 c = mesh->bounds.center, h = mesh->bounds.size * 0.5f;
+            for (int k = 0; k < 8; ++k) {
+                eng::Vec3 corner{c.x + (k & 1 ? h.x : -h.x), c.y + (k & 2 ? h.y : -h.y), c.z + (k & 4 ? h.z : -h.z)};
+                eng::Vec3 p = cam->WorldToScreenPoint(toWorld.MultiplyPoint(corner), sw, sh);
+                if (p.z <= 0) continue;
+                x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+            }
+        }
+        if (x1 < x0) return nullptr;
+        return box(x0, y0, x1, y1);
+    };
+    auto uiOnScreen = [&](const eng::Ref<eng::GameObject>& o) -> eng::Json {
+        auto* rt = o ? o->GetComponent<eng::ui::RectTransform>() : nullptr;
+        if (!rt || !o->activeInHierarchy()) return nullptr;
+        eng::ui::UiSystem::Get().Layout(sw, sh);   // a panel shown this frame has not been laid out yet
+        const eng::ui::Rect r = rt->screenRect();
+        return box(r.x, r.y, r.xMax(), r.yMax());
+    };
+
     eng::Json hero = nullptr;
     if (eng::GameObject* o = Modules::mainCharacter.get())
         if (auto* h = o->GetComponent<HeroController>())
@@ -265,7 +300,8 @@ eng::Json App::State() const {
                     {"position", vec(o->position())},
                     {"statusHero", eng::EnumName(h->statusHero)},
                     {"clip", h->CurrentAnimationName},
-                    {"isDown", h->isDown}};
+                    {"isDown", h->isDown},
+                    {"screen", heroOnScreen(o)}};
     s["hero"] = hero;
     s["Modules.distanceEnemy"] = Modules::distanceEnemy;
     eng::Json chaser = nullptr;
@@ -291,6 +327,7 @@ eng::Json App::State() const {
                {"pause", shown(page->buttonPause)},
                {"guide", shown(page->panelGameGuide)},
                {"guideText", labelText(Modules::GetChildObject(page->panelGameGuide.get(), "TextGuide"))},
+               {"hint", uiOnScreen(page->PanelHoverBoardTutorial)},
                {"opening", page->mesAniStart}};
     s["hud"] = hud;
     return s;

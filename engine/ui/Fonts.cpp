@@ -2,6 +2,9 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_GLYPH_H
+#include FT_STROKER_H
+#include FT_SYNTHESIS_H
 
 #include <algorithm>
 #include <cmath>
@@ -46,6 +49,7 @@ struct LineMetrics {
 
 struct State {
     FT_Library library = nullptr;
+    FT_Stroker stroker = nullptr;
     std::vector<Face> faces;        // [0] regular, [1] bold (may repeat regular), then fallbacks
     size_t fallbackStart = 2;
     bool attempted = false;
@@ -60,7 +64,11 @@ struct State {
     std::unordered_map<FT_Face, int> sizes;   // the pixel size last set on each face
     uint64_t generation = 1;
 
-    ~State() { CloseFaces(); if (library) FT_Done_FreeType(library); }
+    ~State() {
+        CloseFaces();
+        if (stroker) FT_Stroker_Done(stroker);
+        if (library) FT_Done_FreeType(library);
+    }
     void CloseFaces() {
         std::vector<FT_Face> closed;
         for (Face& f : faces)
@@ -150,38 +158,71 @@ LineMetrics Metrics(State& s, size_t faceIndex, int px) {
     return lm;
 }
 
-const Glyph& GetGlyph(State& s, size_t faceIndex, FT_UInt index, int px) {
-    uint64_t key = (static_cast<uint64_t>(faceIndex) << 56) | (static_cast<uint64_t>(px) << 32) | index;
+// Copies a coverage bitmap into the atlas and fills in where it went.
+void Store(State& s, const FT_Bitmap& bm, Glyph& g) {
+    g.width = static_cast<int>(bm.width);
+    g.height = static_cast<int>(bm.rows);
+    int x = 0, y = 0;
+    int page = g.width > 0 && g.height > 0 ? Pack(s, g.width, g.height, x, y) : -1;
+    if (page < 0) return;
+    Texture2D& tex = *s.pages[static_cast<size_t>(page)];
+    for (int row = 0; row < g.height; ++row)
+        for (int col = 0; col < g.width; ++col) {
+            const unsigned char* src = bm.buffer + row * bm.pitch;
+            unsigned char a = bm.pixel_mode == FT_PIXEL_MODE_MONO ? ((src[col >> 3] >> (7 - (col & 7))) & 1 ? 255 : 0)
+                                                                  : src[col];
+            tex.rgba[(static_cast<size_t>(y + row) * tex.width + static_cast<size_t>(x + col)) * 4 + 3] = a;
+        }
+    ++tex.version;
+    float inv = 1.0f / static_cast<float>(s.atlasSize);
+    g.page = page;
+    g.u0 = x * inv;
+    g.v0 = y * inv;
+    g.u1 = (x + g.width) * inv;
+    g.v1 = (y + g.height) * inv;
+}
+
+// The outline is kept in quarter pixels: enough steps for any scale, and
+// a key small enough to share the glyph cache.
+int OutlineSteps(float pixels) { return std::clamp(static_cast<int>(std::lround(pixels * 4)), 0, 255); }
+
+// A glyph at `px` pixels; `embolden` thickens it (a face without a bold
+// cut drawing bold text); `outlineSteps` > 0 gives instead the glyph grown
+// by that many quarter pixels, the shape its outline is drawn from.
+const Glyph& GetGlyph(State& s, size_t faceIndex, FT_UInt index, int px, bool embolden = false, int outlineSteps = 0) {
+    const uint64_t key = (static_cast<uint64_t>(faceIndex & 0x7f) << 57) | (static_cast<uint64_t>(embolden) << 56) |
+                         (static_cast<uint64_t>(outlineSteps & 0xff) << 48) |
+                         (static_cast<uint64_t>(px & 0xffff) << 32) | index;
     if (auto it = s.glyphs.find(key); it != s.glyphs.end()) return it->second;
     Glyph g;
     Face& f = s.faces[faceIndex];
     SetSize(s, f, px);
-    if (FT_Load_Glyph(f.face, index, FT_LOAD_RENDER | FT_LOAD_NO_BITMAP) == 0) {
+    if (FT_Load_Glyph(f.face, index, FT_LOAD_NO_BITMAP) == 0) {
         FT_GlyphSlot slot = f.face->glyph;
-        const FT_Bitmap& bm = slot->bitmap;
+        if (embolden && slot->format == FT_GLYPH_FORMAT_OUTLINE) FT_GlyphSlot_Embolden(slot);
         g.advance = slot->advance.x / 64.0f;
-        g.left = slot->bitmap_left;
-        g.top = slot->bitmap_top;
-        g.width = static_cast<int>(bm.width);
-        g.height = static_cast<int>(bm.rows);
-        int x = 0, y = 0;
-        int page = g.width > 0 && g.height > 0 ? Pack(s, g.width, g.height, x, y) : -1;
-        if (page >= 0) {
-            Texture2D& tex = *s.pages[static_cast<size_t>(page)];
-            for (int row = 0; row < g.height; ++row)
-                for (int col = 0; col < g.width; ++col) {
-                    const unsigned char* src = bm.buffer + row * bm.pitch;
-                    unsigned char a = bm.pixel_mode == FT_PIXEL_MODE_MONO ? ((src[col >> 3] >> (7 - (col & 7))) & 1 ? 255 : 0)
-                                                                          : src[col];
-                    tex.rgba[(static_cast<size_t>(y + row) * tex.width + static_cast<size_t>(x + col)) * 4 + 3] = a;
+        if (outlineSteps == 0) {
+            if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0) {
+                g.left = slot->bitmap_left;
+                g.top = slot->bitmap_top;
+                Store(s, slot->bitmap, g);
+            }
+        } else if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+            if (!s.stroker) FT_Stroker_New(s.library, &s.stroker);
+            FT_Glyph glyph = nullptr;
+            if (s.stroker && FT_Get_Glyph(slot, &glyph) == 0) {
+                FT_Stroker_Set(s.stroker, static_cast<FT_Fixed>(outlineSteps) * 16, FT_STROKER_LINECAP_ROUND,
+                               FT_STROKER_LINEJOIN_ROUND, 0);
+                // The outer border alone, filled: the glyph grown by the radius.
+                if (FT_Glyph_StrokeBorder(&glyph, s.stroker, /*inside=*/0, /*destroy=*/1) == 0 &&
+                    FT_Glyph_To_Bitmap(&glyph, FT_RENDER_MODE_NORMAL, nullptr, /*destroy=*/1) == 0) {
+                    auto* bitmap = reinterpret_cast<FT_BitmapGlyph>(glyph);
+                    g.left = bitmap->left;
+                    g.top = bitmap->top;
+                    Store(s, bitmap->bitmap, g);
                 }
-            ++tex.version;
-            float inv = 1.0f / static_cast<float>(s.atlasSize);
-            g.page = page;
-            g.u0 = x * inv;
-            g.v0 = y * inv;
-            g.u1 = (x + g.width) * inv;
-            g.v1 = (y + g.height) * inv;
+                FT_Done_Glyph(glyph);
+            }
         }
     }
     return s.glyphs[key] = g;
@@ -242,6 +283,7 @@ struct Char {
     size_t face;
     FT_UInt index;
     float advance;
+    bool embolden;
 };
 
 struct Line {
@@ -508,6 +550,10 @@ TextLayout Fonts::Layout(const std::string& text, const TextSettings& st, float 
     } else {
         runs.push_back({text, false, {}});
     }
+    // Bold from a face without a bold cut: the bold slot repeating the
+    // regular face, the regular face standing in, or a fallback.
+    const bool boldFaceIsOwn = s.faces.size() > 1 && s.faces[1].face && s.faces[1].face != s.faces[0].face;
+    auto emboldens = [&](size_t face) { return st.style == FontStyle::bold && (face != 1 || !boldFaceIsOwn); };
     std::vector<Char> chars;
     for (const MarkupRun& r : runs) {
         std::vector<uint32_t> cps;
@@ -515,16 +561,20 @@ TextLayout Fonts::Layout(const std::string& text, const TextSettings& st, float 
         Vec4 c = r.colored ? Vec4{r.color.x, r.color.y, r.color.z, r.color.w * st.color.w} : st.color;
         for (uint32_t cp : cps) {
             if (cp == '\r') continue;
-            Char ch{cp, c, 0, 0, 0};
+            Char ch{cp, c, 0, 0, 0, false};
             if (cp != '\n' && cp != '\t' && !Resolve(s, cp, styleFace, ch.face, ch.index) &&
                 std::find(out.missing.begin(), out.missing.end(), cp) == out.missing.end())
                 out.missing.push_back(cp);
+            ch.embolden = emboldens(ch.face);
             chars.push_back(ch);
         }
     }
 
     int px = std::max(1, st.fontSize);
     const int minPx = std::max(1, std::min(st.minFontSize, px));
+    const float outline = std::max(0.0f, st.outline);
+    const int outlineSteps = OutlineSteps(outline);
+    const float ring = outlineSteps / 4.0f;   // the outline as drawn
     Block block;
     for (;;) {
         for (Char& ch : chars) {
@@ -532,13 +582,14 @@ TextLayout Fonts::Layout(const std::string& text, const TextSettings& st, float 
             if (ch.cp == '\t') {   // a tab is four spaces wide
                 size_t f; FT_UInt gi;
                 Resolve(s, ' ', styleFace, f, gi);
-                ch.advance = 4 * GetGlyph(s, f, gi, px).advance;
+                ch.advance = 4 * GetGlyph(s, f, gi, px, emboldens(f)).advance;
                 continue;
             }
-            ch.advance = GetGlyph(s, ch.face, ch.index, px).advance;
+            ch.advance = GetGlyph(s, ch.face, ch.index, px, ch.embolden).advance;
         }
-        block = BreakLines(chars, Metrics(s, styleFace, px), st, width);
-        bool fits = (width <= 0 || block.width <= width + 0.01f) && (height <= 0 || block.height <= height + 0.01f);
+        block = BreakLines(chars, Metrics(s, styleFace, px), st, width > 0 ? std::max(1.0f, width - 2 * ring) : 0);
+        bool fits = (width <= 0 || block.width + 2 * ring <= width + 0.01f) &&
+                    (height <= 0 || block.height + 2 * ring <= height + 0.01f);
         if (!st.bestFit || fits || px <= minPx) break;
         --px;
     }
@@ -547,27 +598,56 @@ TextLayout Fonts::Layout(const std::string& text, const TextSettings& st, float 
     out.height = block.height;
 
     const float ax = AlignX(st.alignment), ay = AlignY(st.alignment);
-    const float top = std::round(((height > 0 ? height : block.height) - block.height) * ay);
+    // The outline stays inside the box: the lines are placed in the box less the ring.
+    const float innerW = width > 0 ? width - 2 * ring : block.width, innerH = height > 0 ? height - 2 * ring : block.height;
+    // Whole pixels keep glyphs sharp; rounding down never pushes a line
+    // that fits out of the box on the right or the bottom.
+    const float top = ring + std::floor((innerH - block.height) * ay);
+    out.left = out.top = 1e30f;
+    out.right = out.bottom = -1e30f;
+    auto cover = [&](float x0, float y0, float x1, float y1) {
+        out.left = std::min(out.left, x0);
+        out.top = std::min(out.top, y0);
+        out.right = std::max(out.right, x1);
+        out.bottom = std::max(out.bottom, y1);
+    };
+    const Vec4 outlineColor{st.outlineColor.x, st.outlineColor.y, st.outlineColor.z, st.outlineColor.w * st.color.w};
+    std::vector<GlyphQuad> fills;   // drawn after every outline, so no outline covers a neighbour
     for (size_t li = 0; li < block.lines.size(); ++li) {
         const Line& line = block.lines[li];
-        float x = std::round(((width > 0 ? width : block.width) - line.width) * ax);
+        float x = ring + std::floor((innerW - line.width) * ax);
         float baseline = top + std::round(block.metrics.ascender + li * block.lineAdvance);
+        const float lineTop = top + li * block.lineAdvance;
+        cover(x - ring, lineTop - ring, x + line.width + ring,
+              lineTop + block.metrics.ascender - block.metrics.descender + ring);
         std::string lineText;
         for (size_t k = line.begin; k < line.end; ++k) {
             const Char& ch = chars[k];
             lineText += EncodeUtf8(ch.cp);
             if (ch.cp != '\t') {
-                const Glyph& g = GetGlyph(s, ch.face, ch.index, px);
+                const Glyph& g = GetGlyph(s, ch.face, ch.index, px, ch.embolden);
                 if (g.page >= 0) {
                     float gx = x + g.left, gy = baseline - g.top;
-                    out.quads.push_back({gx, gy, gx + g.width, gy + g.height, g.u0, g.v0, g.u1, g.v1,
-                                         s.pages[static_cast<size_t>(g.page)].get(), ch.color});
+                    fills.push_back({gx, gy, gx + g.width, gy + g.height, g.u0, g.v0, g.u1, g.v1,
+                                     s.pages[static_cast<size_t>(g.page)].get(), ch.color});
+                    cover(gx, gy, gx + g.width, gy + g.height);
+                }
+                if (outlineSteps > 0 && outlineColor.w > 0 && !IsSpace(ch.cp)) {
+                    const Glyph& o = GetGlyph(s, ch.face, ch.index, px, ch.embolden, outlineSteps);
+                    if (o.page >= 0) {
+                        float ox = x + o.left, oy = baseline - o.top;
+                        out.quads.push_back({ox, oy, ox + o.width, oy + o.height, o.u0, o.v0, o.u1, o.v1,
+                                             s.pages[static_cast<size_t>(o.page)].get(), outlineColor});
+                        cover(ox, oy, ox + o.width, oy + o.height);
+                    }
                 }
             }
             x += ch.advance;
         }
         out.lines.push_back(std::move(lineText));
     }
+    if (block.lines.empty()) out.left = out.top = out.right = out.bottom = 0;
+    out.quads.insert(out.quads.end(), fills.begin(), fills.end());
     return out;
 }
 

@@ -13,7 +13,13 @@
 // collection); a relative path is read from the content folder. A glyph
 // the bold face lacks comes from the regular one, one the regular face
 // lacks from the first fallback that has it; a glyph that no face has is
-// drawn as the regular face's missing-glyph box.
+// drawn as the regular face's missing-glyph box. Bold text whose glyph
+// comes from a face without a bold cut (the CJK fallback, or no bold face
+// at all) is emboldened by FreeType, so it stays as heavy as its neighbours.
+//
+// An outline (FreeType's stroker, round joins) is drawn under the glyphs in
+// its own colour; it widens the laid-out block by its width on every side,
+// and best fit counts it.
 //
 // Does not: shape complex scripts (no ligatures or reordering), kern, or
 // draw other markup than colour.
@@ -48,6 +54,8 @@ struct TextSettings {
     bool bestFit = false;         // shrink (down to minFontSize) until the text fits the box
     int minFontSize = 10;
     Vec4 color{1, 1, 1, 1};
+    float outline = 0;            // pixels around every glyph; 0 for none
+    Vec4 outlineColor{0, 0, 0, 1};
 };
 
 struct GlyphQuad {
@@ -61,6 +69,10 @@ struct TextLayout {
     std::vector<GlyphQuad> quads;
     std::vector<std::string> lines;    // the text of each line, markup removed
     float width = 0, height = 0;       // of the laid-out block, pixels
+    // What the text covers, from the box's top left: every line's box
+    // (advances by the face's line height) and every glyph's ink, the
+    // outline included. Outside the box's 0..width, 0..height it overflows.
+    float left = 0, top = 0, right = 0, bottom = 0;
     int fontSize = 0;                  // the size used (best fit may shrink it)
     std::vector<uint32_t> missing;     // code points that no face has, in order of first use
     std::vector<std::string> markupProblems;

@@ -170,10 +170,8 @@ void Image::Populate(UiMesh& mesh, const Rect& rect, const Affine2D& toScreen) {
 
 // ---- Text ---------------------------------------------------------------
 
-void Text::Populate(UiMesh& mesh, const Rect& rect, const Affine2D& toScreen) {
-    if (text.empty()) return;
+TextSettings Text::SettingsFor(const Affine2D& toScreen) const {
     const float s = toScreen.UniformScale();
-    if (s <= 0) return;
     TextSettings st;
     st.fontSize = std::max(1, static_cast<int>(std::lround(fontSize * s)));
     st.minFontSize = std::max(1, static_cast<int>(std::lround(minFontSize * s)));
@@ -184,12 +182,24 @@ void Text::Populate(UiMesh& mesh, const Rect& rect, const Affine2D& toScreen) {
     st.richText = richText;
     st.bestFit = bestFit;
     st.color = color;
+    // At least a pixel once asked for, so a small screen keeps the ring.
+    st.outline = outlineWidth > 0 ? std::max(1.0f, outlineWidth * s) : 0.0f;
+    st.outlineColor = outlineColor;
+    return st;
+}
+
+void Text::Populate(UiMesh& mesh, const Rect& rect, const Affine2D& toScreen) {
+    if (text.empty()) return;
+    const float s = toScreen.UniformScale();
+    if (s <= 0) return;
+    const TextSettings st = SettingsFor(toScreen);
     const float w = rect.width * s, h = rect.height * s;
 
     std::string key = text;
     key += '\x1f';
     for (float v : {static_cast<float>(st.fontSize), static_cast<float>(st.minFontSize), w, h, st.lineSpacing, color.x,
-                    color.y, color.z, color.w, static_cast<float>(Fonts::Generation())})
+                    color.y, color.z, color.w, st.outline, outlineColor.x, outlineColor.y, outlineColor.z,
+                    outlineColor.w, static_cast<float>(Fonts::Generation())})
         key += std::to_string(v) + ',';
     key += std::to_string(static_cast<int>(fontStyle)) + std::to_string(static_cast<int>(alignment)) + (wrap ? "w" : "-") +
            (richText ? "r" : "-") + (bestFit ? "b" : "-");

@@ -85,12 +85,19 @@ public:
     bool richText = true;
     bool bestFit = false;
     int minFontSize = 10;
+    // A ring of outlineColor this wide (canvas units) around every glyph,
+    // so a text reads on any background; 0 draws none. It counts as part
+    // of the text: it stays inside the rect, and best fit makes room for it.
+    float outlineWidth = 0;
+    Vec4 outlineColor{0.04f, 0.09f, 0.2f, 1};
 
     Text() { raycastTarget = false; }
 
     void Populate(UiMesh& mesh, const Rect& rect, const Affine2D& toScreen) override;
     // The layout of the last draw, in screen pixels.
     const TextLayout& layout() const { return layout_; }
+    // The settings a draw through `toScreen` lays the text out with, in screen pixels.
+    TextSettings SettingsFor(const Affine2D& toScreen) const;
 
 private:
     TextLayout layout_;
@@ -109,5 +116,5 @@ ENG_REFLECT(Image, ENG_FIELD(color), ENG_FIELD(raycastTarget), ENG_FIELD(sprite)
             ENG_FIELD(preserveAspect))
 ENG_REFLECT(Text, ENG_FIELD(color), ENG_FIELD(raycastTarget), ENG_FIELD(text), ENG_FIELD(fontSize),
             ENG_FIELD(fontStyle), ENG_FIELD(alignment), ENG_FIELD(wrap), ENG_FIELD(lineSpacing), ENG_FIELD(richText),
-            ENG_FIELD(bestFit), ENG_FIELD(minFontSize))
+            ENG_FIELD(bestFit), ENG_FIELD(minFontSize), ENG_FIELD(outlineWidth), ENG_FIELD(outlineColor))
 }  // namespace eng::ui

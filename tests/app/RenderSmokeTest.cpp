@@ -8,6 +8,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -68,6 +69,43 @@ int RoadTop(const Image& img, int x) {
         prev = p;
     }
     return y;
+}
+
+// WCAG contrast of two sRGB colours: 1 for the same, 21 for black on white.
+double Luminance(const unsigned char* p) {
+    auto lin = [](unsigned char c) {
+        double v = c / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(p[0]) + 0.7152 * lin(p[1]) + 0.0722 * lin(p[2]);
+}
+double Contrast(const unsigned char* a, const unsigned char* b) {
+    double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// How a text of colour `fill` stands out from what is right around it:
+// from every pixel of the fill at the edge of a glyph, the pixel `reach`
+// steps further out in that direction (past the anti-aliased edge). The
+// median contrast of the two; 0 when no pixel of the fill is in the box.
+struct EdgeContrast {
+    double median = 0;
+    size_t samples = 0;
+};
+EdgeContrast MeasureEdgeContrast(const Image& img, int x0, int y0, int x1, int y1, const unsigned char* fill,
+                                 int reach = 2) {
+    auto isFill = [&](int x, int y) { return Distance(img.at(x, y), fill) < 40; };
+    std::vector<double> ratios;
+    const int dirs[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    for (int y = std::max(y0, reach + 1); y < std::min(y1, img.height - reach - 1); ++y)
+        for (int x = std::max(x0, reach + 1); x < std::min(x1, img.width - reach - 1); ++x) {
+            if (!isFill(x, y)) continue;
+            for (const auto& d : dirs)
+                if (!isFill(x + d[0], y + d[1])) ratios.push_back(Contrast(fill, img.at(x + d[0] * (reach + 1), y + d[1] * (reach + 1))));
+        }
+    if (ratios.empty()) return {};
+    std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
+    return {ratios[ratios.size() / 2], ratios.size()};
 }
 
 // Next to the game binary: build/screenshots/.
@@ -330,4 +368,56 @@ TEST(RenderSmoke, AMissingSoundDeviceIsOneLineOfTheLog) {
         audio += line.find("audio:") != std::string::npos;
     }
     EXPECT_EQ(audio, 1) << r.err;
+}
+
+// The texts a new player meets first are drawn in pale colours over a pale
+// sky and road: each must stand out from what is right around its letters
+// (the outline), in portrait and in landscape, the Japanese guide included.
+TEST(RenderSmoke, TheMenuHudAndGuideTextsStandOutFromTheWorldBehindThem) {
+    const std::string dir = ScreenshotDir();
+    const unsigned char white[3] = {255, 255, 255}, yellow[3] = {255, 237, 89};
+    struct Shot {
+        const char* name;
+        const char* screen;
+        const char* language;   // "" keeps English
+        bool tutorial;          // a fresh install runs the tutorial with its guide
+        const char* script;
+        // The box of the text on the screenshot, in fractions of its size.
+        float x0, y0, x1, y1;
+        const unsigned char* fill;
+    };
+    const Shot shots[] = {
+        {"text_menu", "540x960", "", false, "frames 3\n", 0.08f, 0.42f, 0.92f, 0.5f, yellow},
+        {"text_menu_landscape", "960x540", "", false, "frames 3\n", 0.25f, 0.35f, 0.75f, 0.5f, yellow},
+        {"text_score", "540x960", "", false, "tap 270 480\nwait 4\n", 0.45f, 0.01f, 0.99f, 0.1f, white},
+        {"text_guide", "540x960", "", true, "wait 4\n", 0.05f, 0.3f, 0.95f, 0.39f, white},
+        {"text_guide_landscape", "960x540", "", true, "wait 4\n", 0.25f, 0.14f, 0.75f, 0.3f, white},
+        {"text_guide_ja", "540x960", "JP", true, "wait 4\n", 0.05f, 0.3f, 0.95f, 0.39f, white},
+    };
+    for (const Shot& shot : shots) {
+        const std::string data = testsupport::TempDir(shot.name);
+        std::string prefs;
+        if (!shot.tutorial) prefs += "setpref GameTutorial int 1\n";
+        if (*shot.language) prefs += std::string("setpref SaveSetLanguage string ") + shot.language + "\n";
+        if (!prefs.empty()) {
+            ASSERT_EQ(testsupport::Run({QUORVEX_BINARY, "--headless", "--data", data, "--script", "-"}, prefs).exitCode, 0);
+        }
+        const std::string path = dir + "/" + shot.name + ".png";
+        fs::remove(path);
+        auto r = testsupport::Run({QUORVEX_BINARY, "--data", data, "--content", KnownTrack(false), "--seed", "5",
+                                   "--screen", shot.screen, "--script", "-"},
+                                  std::string(shot.script) + "screenshot " + path + "\n", kOffscreen);
+        if (NoGl(r)) GTEST_SKIP() << "no GL context can be created here: " << r.err;
+        ASSERT_EQ(r.exitCode, 0) << shot.name << r.err;
+        Image img;
+        std::string error;
+        ASSERT_TRUE(ReadPng(path, img, error)) << error;
+        const EdgeContrast c =
+            MeasureEdgeContrast(img, static_cast<int>(shot.x0 * img.width), static_cast<int>(shot.y0 * img.height),
+                                static_cast<int>(shot.x1 * img.width), static_cast<int>(shot.y1 * img.height), shot.fill);
+        std::printf("[ contrast ] %s: %.2f:1 over %zu edge pixels\n", shot.name, c.median, c.samples);
+        EXPECT_GT(c.samples, 200u) << path << ": no text of that colour where it should be";
+        // 4.5:1 is what small text needs to be read; the outline gives far more.
+        EXPECT_GE(c.median, 4.5) << path << ": the text's edge stands out only " << c.median << ":1 from around it";
+    }
 }

@@ -152,6 +152,30 @@ TEST(RunScenario, TheIntroMovesTheCameraRightAfterTheTap) {
     EXPECT_NEAR(camera(2, 1), camera(0, 1), 0.3) << "back at the run height";
 }
 
+
+// The hoverboard hint comes up while the hero runs: it must leave the hero
+// in sight, in a portrait phone and in a landscape window alike.
+TEST(RunScenario, TheHoverboardHintLeavesTheHeroInSight) {
+    for (const char* screen : {"540x960", "1080x1920", "960x540"}) {
+        auto r = testsupport::Run({QUORVEX_BINARY, "--headless", "--data", TempDir("hint"), "--seed", "1", "--screen",
+                                   screen, "--script", "-"},
+                                  "wait 4\nswipe left\nwait 2\nswipe right\nwait 2\nswipe up\nwait 5.5\n"
+                                  "swipe down\nwait 2.5\nstate\n");
+        ASSERT_EQ(r.exitCode, 0) << screen << r.err;
+        ASSERT_EQ(r.json.size(), 1u) << r.out;
+        const json& hint = r.json[0]["hud"]["hint"];
+        const json& hero = r.json[0]["hero"]["screen"];
+        ASSERT_TRUE(hint.is_array()) << screen << ": the hint is not up: " << r.out;
+        ASSERT_TRUE(hero.is_array()) << screen << ": the hero is not on screen: " << r.out;
+        // Boxes are [x0, y0, x1, y1] in screen pixels.
+        const double w = std::stod(screen), h = std::stod(std::string(screen).substr(std::string(screen).find('x') + 1));
+        EXPECT_GT(hero[2].get<double>() - hero[0].get<double>(), w * 0.03) << screen << ": " << hero;
+        EXPECT_LT(hero[3].get<double>(), h + 1) << screen << ": the hero runs off the bottom: " << hero;
+        const bool apart = hint[2] <= hero[0] || hero[2] <= hint[0] || hint[3] <= hero[1] || hero[3] <= hint[1];
+        EXPECT_TRUE(apart) << screen << ": the hint " << hint << " covers the hero " << hero;
+    }
+}
+
 TEST(RunScenario, AVeteranTapsToPlayAndSteersWithPointerAndKeys) {
     const std::string content = KnownTrack(false);
     const std::string data = VeteranData("veteran", content);

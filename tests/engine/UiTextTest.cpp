@@ -266,6 +266,103 @@ TEST_F(UiFonts, BestFitShrinksUntilTheTextFits) {
     EXPECT_GT(Fonts::Layout("You can use it to shop for items and upgrades.", s, 200, 60).height, 60);
 }
 
+// The outline: drawn first, in its own colour, around every glyph; it
+// counts as part of the text for the box and for best fit.
+TEST_F(UiFonts, AnOutlineRingsEveryGlyphAndStaysInsideTheBox) {
+    TextSettings s = Settings(40);
+    s.style = FontStyle::bold;
+    s.color = {1, 1, 1, 1};
+    s.outlineColor = {0, 0, 0.2f, 1};
+    struct Row {
+        Alignment alignment;
+        float outline;
+    };
+    const Row rows[] = {{Alignment::upperLeft, 0},   {Alignment::upperLeft, 3},   {Alignment::lowerRight, 3},
+                        {Alignment::middleCenter, 4.5f}, {Alignment::lowerRight, 1}};
+    for (const Row& r : rows) {
+        s.alignment = r.alignment;
+        s.outline = r.outline;
+        const TextLayout l = Fonts::Layout("SWIPE 0", s, 300, 60);
+        const std::string what = std::to_string(static_cast<int>(r.alignment)) + " ring " + std::to_string(r.outline);
+        const size_t glyphs = 6;   // the space draws nothing
+        ASSERT_EQ(l.quads.size(), r.outline > 0 ? 2 * glyphs : glyphs) << what;
+        // Every ring before every glyph, so no ring covers its neighbour.
+        for (size_t i = 0; i < l.quads.size(); ++i)
+            EXPECT_EQ(l.quads[i].color, i < l.quads.size() - glyphs ? s.outlineColor : s.color) << what << " quad " << i;
+        for (size_t i = 0; r.outline > 0 && i < glyphs; ++i) {
+            const GlyphQuad& ring = l.quads[i];
+            const GlyphQuad& fill = l.quads[glyphs + i];
+            // The stroke grows each side by its radius (give or take a pixel of rasterising).
+            EXPECT_NEAR(fill.x0 - ring.x0, r.outline, 1.01f) << what << " glyph " << i;
+            EXPECT_NEAR(ring.x1 - fill.x1, r.outline, 1.01f) << what << " glyph " << i;
+            EXPECT_NEAR(fill.y0 - ring.y0, r.outline, 1.01f) << what << " glyph " << i;
+        }
+        EXPECT_GE(l.left, 0) << what;
+        EXPECT_GE(l.top, 0) << what;
+        EXPECT_LE(l.right, 300) << what;
+        EXPECT_LE(l.bottom, 60) << what;
+        for (const GlyphQuad& q : l.quads) {
+            EXPECT_GE(q.x0, l.left) << what;
+            EXPECT_LE(q.x1, l.right) << what;
+        }
+    }
+    // The covered box is the text's own width and height with the ring on each side.
+    s.alignment = Alignment::upperLeft;
+    s.outline = 3;
+    const TextLayout l = Fonts::Layout("SWIPE 0", s, 300, 60);
+    EXPECT_FLOAT_EQ(l.right - l.left, l.width + 6);
+    EXPECT_NEAR(l.bottom - l.top, l.height + 6, 1.0f);
+    // An invisible outline costs no quads.
+    s.outlineColor.w = 0;
+    EXPECT_EQ(Fonts::Layout("SWIPE 0", s, 300, 60).quads.size(), 6u);
+}
+
+TEST_F(UiFonts, BestFitMakesRoomForTheOutline) {
+    TextSettings s = Settings(44);
+    s.style = FontStyle::bold;
+    s.bestFit = true;
+    s.minFontSize = 10;
+    s.alignment = Alignment::middleCenter;
+    const TextLayout bare = Fonts::Layout("Deslizar izquierda", s, 400, 60);
+    s.outline = 4;
+    const TextLayout ringed = Fonts::Layout("Deslizar izquierda", s, 400, 60);
+    EXPECT_LT(bare.fontSize, 44);
+    EXPECT_LE(ringed.fontSize, bare.fontSize);
+    EXPECT_LE(ringed.width + 8, 400.01f);
+    EXPECT_GE(ringed.left, 0);
+    EXPECT_LE(ringed.right, 400);
+}
+
+// The CJK fallback has no bold cut: bold text from it is thickened so it
+// matches the bold Latin beside it, and takes the room it needs.
+TEST_F(UiFonts, BoldFromAFaceWithoutABoldCutIsEmboldened) {
+    auto ink = [](const TextLayout& l) {
+        double sum = 0;
+        for (const GlyphQuad& q : l.quads) {
+            const auto* t = q.texture;
+            for (int y = static_cast<int>(q.v0 * t->height); y < static_cast<int>(q.v1 * t->height); ++y)
+                for (int x = static_cast<int>(q.u0 * t->width); x < static_cast<int>(q.u1 * t->width); ++x)
+                    sum += t->rgba[(static_cast<size_t>(y) * t->width + x) * 4 + 3] / 255.0;
+        }
+        return sum;
+    };
+    TextSettings s = Settings(40);
+    struct Row {
+        const char* text;
+        double atLeast;   // bold ink over regular ink
+    };
+    // DejaVu has a real bold cut; the CJK texts come from the fallback.
+    const Row rows[] = {{"SWIPE", 1.2}, {"向左滑动", 1.2}, {"左 スワイプ", 1.2}, {"슬쩍 왼쪽", 1.2}};
+    for (const Row& r : rows) {
+        s.style = FontStyle::normal;
+        const TextLayout regular = Fonts::Layout(r.text, s, 0, 0);
+        s.style = FontStyle::bold;
+        const TextLayout bold = Fonts::Layout(r.text, s, 0, 0);
+        EXPECT_GE(ink(bold), ink(regular) * r.atLeast) << r.text;
+        EXPECT_GT(bold.width, regular.width) << r.text;
+    }
+}
+
 class UiTextWidget : public UiFonts {};
 
 TEST_F(UiTextWidget, DrawsAtTheCanvasScaleAndReportsAMissingGlyphOncePerText) {
