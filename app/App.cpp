@@ -261,7 +261,8 @@ eng::Json App::State() const {
                     {"position", vec(o->position())},
                     {"statusHero", eng::EnumName(h->statusHero)},
                     {"clip", h->CurrentAnimationName},
-                    {"isDown", h->isDown}};
+                    {"isDown", h->isDown},
+                    {"shown", o->activeInHierarchy()}};
     s["hero"] = hero;
     s["Modules.distanceEnemy"] = Modules::distanceEnemy;
     eng::Json chaser = nullptr;
