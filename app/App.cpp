@@ -301,6 +301,7 @@ eng::Json App::State() const {
                     {"statusHero", eng::EnumName(h->statusHero)},
                     {"clip", h->CurrentAnimationName},
                     {"isDown", h->isDown},
+                    {"shown", o->activeInHierarchy()},
                     {"screen", heroOnScreen(o)}};
     s["hero"] = hero;
     s["Modules.distanceEnemy"] = Modules::distanceEnemy;

@@ -525,7 +525,27 @@ void PageMainGame::SurpriseRW_Sucess() {
     // Seam: chest_box_open_Menu opens with the screen manager; the page stays until then.
 }
 
-void PageMainGame::DestroyMenu() { eng::World::Get().Destroy(gameObject()); }
+namespace {
+
+bool Under(const eng::GameObject* o, const eng::GameObject* ancestor) {
+    for (const eng::GameObject* p = o ? o->parent() : nullptr; p; p = p->parent())
+        if (p == ancestor) return true;
+    return false;
+}
+
+}  // namespace
+
+void PageMainGame::DestroyMenu() {
+    // The crashed hero and its shadow stay on the track while the screens
+    // come and go: the next page's CreateCharacters replaces them.
+    eng::GameObject* page = gameObject();
+    if (eng::GameObject* hero = Modules::mainCharacter.get()) {
+        if (auto* shadow = hero->GetComponent<ShadowFixed>())
+            if (eng::GameObject* blob = shadow->shadowShow.get(); blob && Under(blob, page)) blob->SetParent(nullptr);
+        if (Under(hero, page)) hero->SetParent(nullptr);
+    }
+    eng::World::Get().Destroy(page);
+}
 
 // ---------------------------------------------------------------------------
 // Play time

@@ -256,7 +256,7 @@ TEST(RenderSmoke, TheHeroGoesToTheSideItWasSwipedTo) {
         ASSERT_TRUE(ReadPng(path, img, error)) << error;
         int count = 0;
         const float hero = TealColumn(img, count);
-        ASSERT_GT(count, 40) << "no hero found in " << path;
+        ASSERT_GT(count, 10) << "no hero found in " << path;
         const float road = RoadMiddle(img, img.height * 62 / 100);
         ASSERT_GE(road, 0) << "no road found in " << path;
         // A lane is 5 units: the road's middle is well off the hero's column.

@@ -256,6 +256,17 @@ TEST(RunScenario, ACrashIntoAStandingTrainEndsTheRunAndTheMenuComesBack) {
     EXPECT_EQ(back["hero"]["statusHero"], "run");
     EXPECT_EQ(back["hero"]["lane"], 0);
     EXPECT_EQ(back["scoreText"], hit["scoreText"]) << "the score stays as it was at the crash";
+    // The crashed hero lies where it fell until the new page's hero takes its
+    // place: nothing vanishes while the screens change.
+    for (size_t i = first.crash; i < first.menu; ++i) {
+        const json& s = r.json[i];
+        ASSERT_TRUE(s["hero"].is_object()) << "no hero " << s["realtime"].get<double>() - hit["realtime"].get<double>()
+                                           << " s after the crash";
+        EXPECT_TRUE(s["hero"]["shown"].get<bool>()) << i;
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_NEAR(s["hero"]["position"][axis].get<double>(), hit["hero"]["position"][axis].get<double>(), 0.05)
+                << i << ": the crashed hero moved";
+    }
 
     // The next crash would offer a continue; with no save-me screen to take
     // it the offer lapses and this run ends too.

@@ -11,12 +11,49 @@
 #include "engine/core/Content.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/anim/Animator.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
+#include "game/runner/CameraController.h"
 #include "game/runner/EnemyController.h"
 #include "world/HeroFixture.h"
 
 namespace {
+
+// Where a group of parts lands on screen: the rectangle around every vertex
+// of every shown part, in pixels.
+struct ScreenBox {
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    bool empty() const { return x1 < x0 || y1 < y0; }
+    float area() const { return empty() ? 0 : (x1 - x0) * (y1 - y0); }
+};
+
+ScreenBox ProjectParts(const std::vector<eng::MeshRenderer*>& parts, const eng::Camera& camera, int w, int h) {
+    ScreenBox box;
+    for (eng::MeshRenderer* part : parts) {
+        eng::GameObject* o = part->gameObject();
+        if (!o->activeInHierarchy() || !part->enabled()) continue;
+        const eng::Mat4 toWorld = o->localToWorldMatrix();
+        for (const eng::MeshVertex& v : part->sharedMesh()->vertices) {
+            const eng::Vec3 px = camera.WorldToScreenPoint(toWorld.MultiplyPoint(v.position), w, h);
+            box.x0 = std::min(box.x0, px.x);
+            box.x1 = std::max(box.x1, px.x);
+            box.y0 = std::min(box.y0, px.y);
+            box.y1 = std::max(box.y1, px.y);
+        }
+    }
+    return box;
+}
+
+// The share of `hero` that `chaser` lies over (0 to 1).
+float CoveredShare(const ScreenBox& hero, const ScreenBox& chaser) {
+    if (hero.empty() || chaser.empty()) return 0;
+    const float w = std::min(hero.x1, chaser.x1) - std::max(hero.x0, chaser.x0);
+    const float h = std::min(hero.y1, chaser.y1) - std::max(hero.y0, chaser.y0);
+    if (w <= 0 || h <= 0) return 0;
+    return w * h / hero.area();
+}
 
 class CharacterContentTest : public HeroTest {
 protected:
@@ -213,6 +250,97 @@ TEST_F(CharacterContentTest, TheChaserShowsBelowTheHeroWhenNearAndIsOutOfSightWh
                 EXPECT_LT(part->gameObject()->position().z, heroBack - 1.0f)
                     << part->gameObject()->Path() << " crowds the hero";
         }
+    }
+}
+
+// The run as the player sees it with the chaser close behind: the hero, the
+// chaser and the run camera following the hero, all from the shipped
+// content. Through a whole jump, a whole roll and each crash pose the
+// chaser, which stands nearer the camera, must never lie over the hero on
+// screen, while running it must show its whole head. The overlap of the two
+// rectangles does not depend on which way screen x runs.
+TEST_F(CharacterContentTest, TheNearChaserNeverCoversTheHeroInAJumpARollOrACrash) {
+    enum class Act { jump, roll, crashFront, crashBack, crashSide, caught };
+    const struct {
+        Act act;
+        const char* name;
+        const char* dieClip;   // the crash pose, for the crashes that pick one at random
+    } acts[] = {
+        {Act::jump, "a jump", nullptr},
+        {Act::roll, "a roll", nullptr},
+        {Act::crashFront, "a crash knocking it over backwards", "anim/clips/hero/Die-Front"},
+        {Act::crashBack, "a crash onto its face", "anim/clips/hero/Die-Back"},
+        {Act::crashSide, "a crash into a train's side", nullptr},
+        {Act::caught, "being caught", "anim/clips/hero/Die-Back"},
+    };
+    const struct { int w, h; } screens[] = {{540, 960}, {960, 540}};
+
+    for (const auto& a : acts) {
+        SCOPED_TRACE(a.name);
+        ResetHeroState();
+        eng::Physics::Install(W());
+        MakeRoad();
+        Modules::distanceEnemy = 1;   // the first seconds of a run, or after a stumble
+
+        eng::GameObject* rig = W().Instantiate(*Prefab("world/CameraRig"));
+        eng::GameObject* heroObject = W().Instantiate(*Prefab("characters/Hero001"));
+        Modules::mainCharacter = heroObject;
+        auto* h = heroObject->GetComponent<HeroController>();
+        ASSERT_NE(h, nullptr);
+        if (a.dieClip) h->DieAnimations = {eng::Content::LoadAsset<eng::AnimationClip>(a.dieClip)};
+        eng::GameObject* chaserObject = W().Instantiate(*Prefab("runner/Chaser"));
+        auto* chaser = chaserObject->GetComponent<EnemyController>();
+        ASSERT_NE(chaser, nullptr);
+
+        // The camera as it stands once the intro has handed over to the run.
+        eng::GameObject* cameraObject = rig->Find("Main Camera");
+        ASSERT_NE(cameraObject, nullptr);
+        auto* follow = cameraObject->GetComponent<CameraController>();
+        auto* camera = cameraObject->GetComponent<eng::Camera>();
+        ASSERT_NE(follow, nullptr);
+        ASSERT_NE(camera, nullptr);
+        if (auto* intro = cameraObject->GetComponent<eng::Animator>()) intro->SetEnabled(false);
+        follow->objectFollow = heroObject;
+        follow->deltaPoint = follow->originDeltaPoint = follow->originPoint;
+        follow->deltaAngle = follow->originAngle;
+        follow->mesStartFollow = true;
+
+        h->ReStart();
+        chaser->ReStart(false);
+        Frames(64);
+        ASSERT_EQ(chaserObject->position().z, chaser->pointZNear);
+
+        std::vector<eng::MeshRenderer*> heroParts, chaserParts, headParts;
+        heroObject->GetComponentsInChildren(heroParts, true);
+        chaserObject->GetComponentsInChildren(chaserParts, true);
+        Modules::GetChildObject(chaserObject, "Head")->GetComponentsInChildren(headParts, true);
+        for (const auto& s : screens) {
+            const ScreenBox head = ProjectParts(headParts, *camera, s.w, s.h);
+            EXPECT_TRUE(head.x0 >= 0 && head.x1 <= s.w && head.y0 >= 0 && head.y1 <= s.h)
+                << s.w << "x" << s.h << ": the running chaser's head is not all in view";
+        }
+
+        switch (a.act) {
+            case Act::jump: h->MoveUp(false); break;
+            case Act::roll: h->MoveDown(false); break;
+            case Act::crashFront: h->ColliderWithBarrier(TypeFalling::front); break;
+            case Act::crashBack: h->ColliderWithBarrier(TypeFalling::back); break;
+            case Act::crashSide: h->ColliderWithBarrier(TypeFalling::backScene); break;
+            case Act::caught: h->ColliderWithBarrier(TypeFalling::policeCatch); break;
+        }
+        // 2.75 s: the chaser's replay of all of it and its stunned clip, short of the run's end.
+        float worst[2] = {0, 0};
+        for (int frame = 0; frame < 176; ++frame) {
+            W().Tick(kFrame);
+            for (int i = 0; i < 2; ++i) {
+                const auto& s = screens[i];
+                worst[i] = std::max(worst[i], CoveredShare(ProjectParts(heroParts, *camera, s.w, s.h),
+                                                           ProjectParts(chaserParts, *camera, s.w, s.h)));
+            }
+        }
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(worst[i], 0.0f) << screens[i].w << "x" << screens[i].h << ": the chaser covers "
+                                      << worst[i] * 100 << "% of the hero's bounds at worst";
     }
 }
 
