@@ -133,6 +133,16 @@ bool NoGl(const testsupport::ProcessResult& r) {
     return false;
 }
 
+// A data folder of a player past the tutorial, so a tap starts a run; empty
+// when the headless game could not write it.
+std::string VeteranData(const std::string& tag) {
+    const std::string data = testsupport::TempDir(tag);
+    auto r = testsupport::Run({QUORVEX_BINARY, "--headless", "--data", data, "--script", "-"},
+                              "setpref GameTutorial int 1\n");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return r.exitCode == 0 ? data : "";
+}
+
 }  // namespace
 
 TEST(RenderSmoke, TheWindowedGameDrawsTheRunningTrackAndTheScore) {
@@ -140,11 +150,8 @@ TEST(RenderSmoke, TheWindowedGameDrawsTheRunningTrackAndTheScore) {
     const std::string menu = dir + "/menu.png", running = dir + "/running.png";
     fs::remove(menu);
     fs::remove(running);
-    const std::string data = testsupport::TempDir("smoke");
-    ASSERT_EQ(testsupport::Run({QUORVEX_BINARY, "--headless", "--data", data, "--script", "-"},
-                               "setpref GameTutorial int 1\n")
-                  .exitCode,
-              0);
+    const std::string data = VeteranData("smoke");
+    ASSERT_FALSE(data.empty());
     auto r = RunWindowed(data,
                          "frames 3\n"
                          "screenshot " + menu + "\n"
@@ -227,11 +234,8 @@ TEST(RenderSmoke, TheHeroGoesToTheSideItWasSwipedTo) {
     const std::string left = dir + "/lane_left.png", right = dir + "/lane_right.png";
     fs::remove(left);
     fs::remove(right);
-    const std::string data = testsupport::TempDir("lanes");
-    ASSERT_EQ(testsupport::Run({QUORVEX_BINARY, "--headless", "--data", data, "--script", "-"},
-                               "setpref GameTutorial int 1\n")
-                  .exitCode,
-              0);
+    const std::string data = VeteranData("lanes");
+    ASSERT_FALSE(data.empty());
     auto r = RunWindowed(data,
                          "tap 270 480\n"
                          "wait 4\n"
