@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "engine/core/Random.h"
+#include "game/runner/AppearRule.h"
 #include "game/runner/EnemyHandler.h"
 #include "game/runner/ItemInformation.h"
-#include "game/state/GameConstants.h"
 #include "game/state/Modules.h"
 
 float BarrierController::FrontEdge() const { return gameObject()->position().z - lengthBarrier * 0.5f; }
@@ -13,30 +13,9 @@ float BarrierController::FrontEdge() const { return gameObject()->position().z -
 void BarrierController::Hide() { gameObject()->SetActive(false); }
 
 void BarrierController::CallStart() {
-    // No obstacles in the tutorial: its own hurdles teach the moves.
-    if (GameConstants::Get_TutorialValue() == 0) {
+    if (!MayAppearOnTrack(FrontEdge())) {
         Hide();
         return;
-    }
-
-    switch (Modules::statusGame) {
-        case StatusGame::play:
-            break;
-        case StatusGame::bonusEffect:
-            if (Modules::useBonus) break;
-            [[fallthrough]];
-        case StatusGame::menu:
-        case StatusGame::start:
-        case StatusGame::flyScene:
-            // Nothing may appear right in front of a hero who is not running yet.
-            if (FrontEdge() <= Modules::rangeTakeOff) {
-                Hide();
-                return;
-            }
-            break;
-        default:
-            Hide();
-            return;
     }
 
     // Low groups would only be flown over; keep the track clear below a flight.

@@ -2,6 +2,7 @@
 
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "game/runner/AppearRule.h"
 #include "game/runner/BarrierController.h"
 #include "game/state/GameConstants.h"
 #include "game/state/Modules.h"
@@ -28,29 +29,9 @@ void ItemInformation::StartObjectOther(eng::GameObject* other) {
 }
 
 void ItemInformation::CallStart() {
-    if (GameConstants::Get_TutorialValue() == 0) {
+    if (!MayAppearOnTrack(gameObject()->position().z)) {
         Hide();
         return;
-    }
-
-    switch (Modules::statusGame) {
-        case StatusGame::play:
-            break;
-        case StatusGame::bonusEffect:
-            if (Modules::useBonus) break;
-            [[fallthrough]];
-        case StatusGame::menu:
-        case StatusGame::start:
-        case StatusGame::flyScene:
-            // Nothing may appear right in front of a hero who is not running yet.
-            if (gameObject()->position().z <= Modules::rangeTakeOff) {
-                Hide();
-                return;
-            }
-            break;
-        default:
-            Hide();
-            return;
     }
 
     // While flying only the sky-high pickups can be reached.
