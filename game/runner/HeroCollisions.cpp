@@ -8,6 +8,7 @@
 #include "engine/platform/Input.h"
 #include "engine/render/ParticleSystem.h"
 #include "game/runner/BarrierController.h"
+#include "game/runner/ClearAroundHero.h"
 #include "game/runner/EnemyHandler.h"
 #include "game/runner/HeroController.h"
 #include "game/runner/ItemInformation.h"
@@ -346,29 +347,7 @@ void HeroController::RebornSkis() {
         if (auto* particles = effect->GetComponentInChildren<eng::ParticleSystem>(true)) particles->Play();
     RunnerSound::Play(Modules::audioParColSkis.get());
 
-    eng::Physics::OverlapSphere(gameObject()->position(), Modules::rangeReborn * Modules::speedGame,
-                                eng::Physics::AllLayers, overlaps_);
-    for (eng::Collider* c : overlaps_) {
-        eng::GameObject* o = c->gameObject();
-        if (auto* barrier = o->GetComponent<BarrierInformation>()) {
-            eng::GameObject* group = barrier->parentBarrier.get();
-            if (group && !barrier->neverDestroy) {
-                if (auto* controller = group->GetComponent<BarrierController>()) controller->ResetBarrier();
-                else
-                    warn_.Warn("group:" + group->Path(), "RebornSkis: obstacle group '", group->Path(),
-                               "' has no BarrierController to reset; it is put away all the same");
-                group->SetActive(false);
-            }
-        }
-        if (auto* item = o->GetComponent<ItemInformation>()) {
-            const TypeItems kind = item->typeItem;
-            if (kind != TypeItems::nextGate && kind != TypeItems::startTunner && kind != TypeItems::endTunner) {
-                item->ResetItem();
-                o->SetActive(false);
-            }
-        }
-    }
-    overlaps_.clear();
+    ClearAroundHero(gameObject()->position(), Modules::rangeReborn * Modules::speedGame, overlaps_, &warn_);
 
     // The board is used up. Its timer panel would end it as well; ending it
     // here keeps it from taking a second crash while no panel runs.

@@ -14,6 +14,7 @@
 #include "engine/ui/Graphics.h"
 #include "game/runner/BarrierController.h"
 #include "game/runner/BarrierInformation.h"
+#include "game/runner/ClearAroundHero.h"
 #include "game/runner/HeroController.h"
 #include "game/runner/ItemInformation.h"
 #include "game/screens/PageMainGame.h"
@@ -183,26 +184,11 @@ void Modules::ClearAreaReborn() {
 
     eng::GameObject* hero = mainCharacter.get();
     if (!hero) return;
-    const std::vector<eng::Collider*> found = eng::Physics::OverlapSphere(hero->position(), rangeReborn * speedGame);
-    for (eng::Collider* collider : found) {
-        eng::GameObject* o = collider->gameObject();
-        auto* barrier = o->GetComponent<BarrierInformation>();
-        if (barrier && barrier->parentBarrier && !barrier->neverDestroy) {
-            eng::GameObject* group = barrier->parentBarrier.get();
-            if (auto* controller = group->GetComponent<BarrierController>()) controller->ResetBarrier();
-            group->SetActive(false);
-        }
-        if (auto* item = o->GetComponent<ItemInformation>()) {
-            const TypeItems kind = item->typeItem;
-            // Gates and tunnel markers drive the track and the buttons; they stay.
-            if (kind != TypeItems::nextGate && kind != TypeItems::startTunner && kind != TypeItems::endTunner) {
-                item->ResetItem();
-                o->SetActive(false);
-            }
-        }
+    static std::vector<eng::Collider*> scratch;   // kept: a continue allocates nothing after the first
+    ClearAroundHero(hero->position(), rangeReborn * speedGame, scratch, nullptr, [](BarrierInformation& barrier) {
         // A hero continuing inside a tunnel must be able to get out of it.
-        if (barrier && barrier->parentBarrier && barrier->parentBarrier->name == "Tunnel") barrier->CollFalse();
-    }
+        if (barrier.parentBarrier && barrier.parentBarrier->name == "Tunnel") barrier.CollFalse();
+    });
 }
 
 // ---- end of a run ----------------------------------------------------------------------------
