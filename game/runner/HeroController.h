@@ -21,6 +21,7 @@
 #include "game/runner/BarrierInformation.h"
 #include "game/runner/HeroEnums.h"
 #include "game/runner/WarnOnce.h"
+#include "game/world/TrackLayout.h"
 
 class HeroController : public eng::Component {
 public:
@@ -47,7 +48,7 @@ public:
     // ---- tuning ----
     float numSpeedAni = 3.0f;
     float numSpeedAct = 2.0f;
-    float moveLeftRight = 5.0f;   // lane width: lane n is at x = moveLeftRight * n
+    float moveLeftRight = kLaneWidth;   // lane step: lane n is at x = moveLeftRight * n
     float speedMoveLeftRight = 1.0f;
     float speedMoveBack = 1.0f;
     float jumpNormalHeight = 5.0f;

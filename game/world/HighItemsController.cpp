@@ -4,6 +4,7 @@
 #include "game/runner/ItemInformation.h"
 #include "game/state/Modules.h"
 #include "game/world/TerrainController.h"
+#include "game/world/TrackLayout.h"
 
 namespace {
 // A sky object counts as free when it cannot be seen: hidden itself, or

@@ -32,7 +32,6 @@ public:
     float distance = 5.0f;
 
     // Lane x positions are this many units apart.
-    static constexpr float kLaneWidth = 5.0f;
 
     void ResetAllItems();
     void PlayEffectCoin(eng::GameObject* parent);

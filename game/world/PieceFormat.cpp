@@ -10,13 +10,14 @@
 #include <utility>
 
 #include "engine/core/Content.h"
+#include "game/world/TrackLayout.h"
 
 using eng::Json;
 
 namespace {
 
-constexpr double kLaneWidth = 5.0;    // lane x = 5 * lane
-constexpr double kRoadWidth = 15.0;   // three lanes
+constexpr double kLaneWidthD = kLaneWidth;   // the expander writes JSON numbers, doubles
+constexpr double kRoadWidth = 3 * kLaneWidthD;   // three lanes
 constexpr double kDefaultCoinStep = 5.0;
 // The walls along both edges of the road. Tall enough that no jump taken
 // while the hero may still steer outwards clears them.
@@ -139,7 +140,7 @@ Json CoinLine(const PieceReader& r, const Json& j, const std::string& at, const 
     // Tolerance so that -25..25 by 5 includes 25 despite rounding.
     const int count = static_cast<int>(std::floor((to - from) / step + 1e-6)) + 1;
     for (int k = 0; k < count; ++k)
-        coins.push_back(Instance("items/coin", "Coin" + std::to_string(k), Vec(kLaneWidth * lane, height, from + step * k)));
+        coins.push_back(Instance("items/coin", "Coin" + std::to_string(k), Vec(kLaneWidthD * lane, height, from + step * k)));
     return Json{{"name", name}, {"children", coins}};
 }
 
@@ -157,7 +158,7 @@ Json Placed(const PieceReader& r, const Json& j, const std::string& at, const st
     if (isItem)
         if (const Json* h = r.Find(j, "height")) height = r.Number(*h, at + ".height");
 
-    Json out = Instance(prefab, name, Vec(kLaneWidth * lane, height, z));
+    Json out = Instance(prefab, name, Vec(kLaneWidthD * lane, height, z));
     *componentType = isItem ? "ItemInformation" : "BarrierController";
     if (const Json* p = r.Find(j, "percentShow"))
         out["fields"][*componentType]["percentShow"] = r.Percent(*p, at + ".percentShow");
@@ -179,7 +180,7 @@ void AddDisplay(const PieceReader& r, const Json& j, const std::string& at, cons
         if (hasPrefab + hasType + isCoins != 1)
             r.Fail(iat, "expected one obstacle (\"prefab\"), pickup (\"type\") or coin line (\"from\", \"to\")");
         // The substitute stands where its display stands unless told otherwise.
-        const int lane = static_cast<int>(display["position"][0].get<double>() / kLaneWidth);
+        const int lane = static_cast<int>(display["position"][0].get<double>() / kLaneWidthD);
         const double z = display["position"][2].get<double>();
         const std::string insteadName = name + "Instead";
         std::string path;
@@ -277,7 +278,7 @@ Json ExpandPiece(const Json& compact, const std::string& name) {
         const std::string prefab = r.Text(r.Need(j, "prefab", at), at + ".prefab");
         const int lane = r.Lane(r.Need(j, "lane", at), at + ".lane");
         const double z = r.Z(r.Need(j, "z", at), at + ".z");
-        props.push_back(Json{{"prefab", prefab}, {"name", "Prop" + std::to_string(i)}, {"position", Vec(kLaneWidth * lane, 0, z)}});
+        props.push_back(Json{{"prefab", prefab}, {"name", "Prop" + std::to_string(i)}, {"position", Vec(kLaneWidthD * lane, 0, z)}});
     }
 
     Json info = {{"type", "TerrainInformation"},
