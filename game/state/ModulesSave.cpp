@@ -2,7 +2,10 @@
 // value, the settings save, the launch counter and the start-up load.
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
+#include <type_traits>
+#include <variant>
 
 #include "engine/core/Log.h"
 #include "engine/platform/Device.h"
@@ -22,7 +25,112 @@ std::string Read(const std::string& key, const std::string& fallback) {
     std::string s = SaveLoadData::LoadData(key, true);
     return s.empty() ? fallback : s;
 }
-int ReadInt(const std::string& key, const std::string& fallback) { return Modules::IntParseFast(Read(key, fallback)); }
+
+// When each saved value is read at start-up (LoadDataSave's order).
+enum class Group { progress, language, settings, track, goals };
+
+// Every value the store saves under a key of its own, in one place: the
+// field, its key, the text it starts from when nothing valid is stored, and
+// its stored form by the field's type: an int as its digits, a text as it
+// is, a code list joined by ';', a float in thousandths (the best score:
+// a whole number, its fallback the current score). The saves and the load
+// both go through this table; the keys and forms are the game's saved
+// format and must not change.
+struct SavedField {
+    const char* key;
+    std::variant<int*, std::string*, std::vector<std::string>*, float*> field;
+    const char* fallback;
+    Group group;
+    bool setting = false;          // saved with the settings (SaveSettingValue)
+    bool dropOnNewFormat = false;  // forgotten when the save format changes
+};
+
+const SavedField kSaved[] = {
+    {"SaveScore", &Modules::totalScore, nullptr, Group::progress},
+    {"SaveCoin", &Modules::totalCoin, "0", Group::progress},
+    {"SaveKey", &Modules::totalKey, "0", Group::progress},
+    {"SaveSkis", &Modules::totalSkis, "5", Group::progress},
+    {"SaveHeadStart", &Modules::totalHeadStart, "3", Group::progress},
+    {"SaveScoreBooster", &Modules::totalScoreBooster, "0", Group::progress},
+    {"SaveBodyHero", &Modules::codeHeroUse, "001", Group::progress},
+    {"SaveSkisHero", &Modules::codeSkisUse, "001", Group::progress},
+    {"SaveLevelRocket", &Modules::levelUpgradeRocket, "0", Group::progress},
+    {"SaveLevelPower", &Modules::levelUpgradePower, "0", Group::progress},
+    {"SaveLevelMagnet", &Modules::levelUpgradeMagnet, "0", Group::progress},
+    {"SaveLevelXPoint", &Modules::levelUpgradeXPoint, "0", Group::progress},
+    {"SaveLevelCable", &Modules::levelUpgradeCable, "0", Group::progress},
+    {"SaveLevelSkis", &Modules::levelUpgradeSkis, "0", Group::progress},
+    {"SaveHeroUnlock", &Modules::listHeroUnlock, "001", Group::progress},
+    {"SaveSkisUnlock", &Modules::listSkisUnlock, "001", Group::progress},
+    {"SaveCheckLanguage", &Modules::autoCheckLang, "1", Group::language},
+    {"SaveSetVolumeBG", &Modules::volumeBackground, "1", Group::settings, true},
+    {"SaveSetVolumeAT", &Modules::volumeAction, "1", Group::settings, true},
+    {"SaveReducedEffect", &Modules::reducedEffect, "0", Group::settings, true},
+    {"SaveSensitivity", &Modules::valueSensitivity, "60", Group::settings, true},
+    {"SaveCountryEnemy", &Modules::countryEnemy, "1", Group::settings, true},
+    {"SaveCurvedEarth", &Modules::CurvedEarth, "1", Group::settings, true},
+    {"SaveRateGame", &Modules::clickRate, "0", Group::settings},
+    {"SaveIndexTypeTerrain", &Modules::indexTypeTerrain, "0", Group::track, false, true},
+    {"SaveIndexRunTerrain", &Modules::indexRunTerrain, "0", Group::track, false, true},
+    {"SavePointRunTerrain", &Modules::pointRunTerrain, "0", Group::track, false, true},
+    {"SavePointHeroTerrain", &Modules::pointHeroTerrain, "0", Group::track},
+    {"SaveCodeRunTerrain", &Modules::listCodeTerrain, "", Group::track, false, true},
+    {"SaveDataMissions", &Modules::dataMissionsUse, "", Group::goals},
+    {"SaveDataChallenge", &Modules::dataChallengeUse, "", Group::goals},
+    {"SaveDataMissionsOld", &Modules::dataMissionsOld, "", Group::goals},
+    {"SaveDataChallengeOld", &Modules::dataChallengeOld, "", Group::goals},
+};
+
+bool IsBestScore(const SavedField& f) { return f.fallback == nullptr; }
+
+void Store(const SavedField& f) {
+    std::visit(
+        [&](auto* field) {
+            using T = std::remove_pointer_t<decltype(field)>;
+            if constexpr (std::is_same_v<T, int>) Save(f.key, *field);
+            else if constexpr (std::is_same_v<T, std::string>) Save(f.key, *field);
+            else if constexpr (std::is_same_v<T, std::vector<std::string>>) Save(f.key, Modules::JoinCodes(*field));
+            else if (IsBestScore(f)) Save(f.key, eng::RoundToInt(*field));
+            else Save(f.key, Modules::FormatThousandths(*field));
+        },
+        f.field);
+}
+
+void Load(const SavedField& f) {
+    std::visit(
+        [&](auto* field) {
+            using T = std::remove_pointer_t<decltype(field)>;
+            if constexpr (std::is_same_v<T, int>) {
+                *field = Modules::IntParseFast(Read(f.key, f.fallback));
+            } else if constexpr (std::is_same_v<T, std::string>) {
+                *field = Read(f.key, f.fallback);
+            } else if constexpr (std::is_same_v<T, std::vector<std::string>>) {
+                *field = Modules::SplitCodes(Read(f.key, f.fallback));
+            } else if (IsBestScore(f)) {
+                // The stored best score is a whole number; so is the fallback,
+                // so a reload after a fractional best score parses the same way.
+                *field = static_cast<float>(Modules::IntParseFast(Read(f.key, std::to_string(eng::RoundToInt(*field)))));
+            } else {
+                *field = Modules::ParseThousandths(Read(f.key, f.fallback));
+            }
+        },
+        f.field);
+}
+
+template <class T> const SavedField& EntryOf(const T* field) {
+    for (const SavedField& f : kSaved)
+        if (const auto* p = std::get_if<T*>(&f.field); p && *p == field) return f;
+    // Every save function names a field of the table; reaching here is a
+    // programming mistake caught by the tests of every save.
+    std::abort();
+}
+
+template <class T> void SaveField(const T* field) { Store(EntryOf(field)); }
+
+void LoadGroup(Group group) {
+    for (const SavedField& f : kSaved)
+        if (f.group == group) Load(f);
+}
 
 }  // namespace
 
@@ -126,33 +234,33 @@ std::string Modules::LanguageCode(eng::SystemLanguage language) {
 
 // ---- one save per value ----------------------------------------------------
 
-void Modules::SaveScore() { Save("SaveScore", eng::RoundToInt(totalScore)); }
-void Modules::SaveCoin() { Save("SaveCoin", totalCoin); }
-void Modules::SaveKey() { Save("SaveKey", totalKey); }
-void Modules::SaveSkis() { Save("SaveSkis", totalSkis); }
-void Modules::SaveHeadStart() { Save("SaveHeadStart", totalHeadStart); }
-void Modules::SaveScoreBooster() { Save("SaveScoreBooster", totalScoreBooster); }
-void Modules::SaveBodyHero() { Save("SaveBodyHero", codeHeroUse); }
-void Modules::SaveSkisHero() { Save("SaveSkisHero", codeSkisUse); }
-void Modules::SaveLevelPower() { Save("SaveLevelPower", levelUpgradePower); }
-void Modules::SaveLevelMagnet() { Save("SaveLevelMagnet", levelUpgradeMagnet); }
-void Modules::SaveLevelRocket() { Save("SaveLevelRocket", levelUpgradeRocket); }
-void Modules::SaveLevelXPoint() { Save("SaveLevelXPoint", levelUpgradeXPoint); }
-void Modules::SaveLevelCable() { Save("SaveLevelCable", levelUpgradeCable); }
-void Modules::SaveLevelSkis() { Save("SaveLevelSkis", levelUpgradeSkis); }
-void Modules::SaveListHeroUnlock() { Save("SaveHeroUnlock", JoinCodes(listHeroUnlock)); }
-void Modules::SaveListSkisUnlock() { Save("SaveSkisUnlock", JoinCodes(listSkisUnlock)); }
-void Modules::SaveDataMissions() { Save("SaveDataMissions", dataMissionsUse); }
-void Modules::SaveDataChallenge() { Save("SaveDataChallenge", dataChallengeUse); }
-void Modules::SaveDataMissionsOld() { Save("SaveDataMissionsOld", dataMissionsOld); }
-void Modules::SaveDataChallengeOld() { Save("SaveDataChallengeOld", dataChallengeOld); }
-void Modules::SaveCheckLanguage() { Save("SaveCheckLanguage", autoCheckLang); }
-void Modules::SaveRateGame() { Save("SaveRateGame", clickRate); }
-void Modules::SaveIndexTypeTerrain() { Save("SaveIndexTypeTerrain", indexTypeTerrain); }
-void Modules::SaveIndexRunTerrain() { Save("SaveIndexRunTerrain", indexRunTerrain); }
-void Modules::SaveCodeRunTerrain() { Save("SaveCodeRunTerrain", listCodeTerrain); }
-void Modules::SavePointRunTerrain() { Save("SavePointRunTerrain", FormatThousandths(pointRunTerrain)); }
-void Modules::SavePointHeroTerrain() { Save("SavePointHeroTerrain", FormatThousandths(pointHeroTerrain)); }
+void Modules::SaveScore() { SaveField(&totalScore); }
+void Modules::SaveCoin() { SaveField(&totalCoin); }
+void Modules::SaveKey() { SaveField(&totalKey); }
+void Modules::SaveSkis() { SaveField(&totalSkis); }
+void Modules::SaveHeadStart() { SaveField(&totalHeadStart); }
+void Modules::SaveScoreBooster() { SaveField(&totalScoreBooster); }
+void Modules::SaveBodyHero() { SaveField(&codeHeroUse); }
+void Modules::SaveSkisHero() { SaveField(&codeSkisUse); }
+void Modules::SaveLevelPower() { SaveField(&levelUpgradePower); }
+void Modules::SaveLevelMagnet() { SaveField(&levelUpgradeMagnet); }
+void Modules::SaveLevelRocket() { SaveField(&levelUpgradeRocket); }
+void Modules::SaveLevelXPoint() { SaveField(&levelUpgradeXPoint); }
+void Modules::SaveLevelCable() { SaveField(&levelUpgradeCable); }
+void Modules::SaveLevelSkis() { SaveField(&levelUpgradeSkis); }
+void Modules::SaveListHeroUnlock() { SaveField(&listHeroUnlock); }
+void Modules::SaveListSkisUnlock() { SaveField(&listSkisUnlock); }
+void Modules::SaveDataMissions() { SaveField(&dataMissionsUse); }
+void Modules::SaveDataChallenge() { SaveField(&dataChallengeUse); }
+void Modules::SaveDataMissionsOld() { SaveField(&dataMissionsOld); }
+void Modules::SaveDataChallengeOld() { SaveField(&dataChallengeOld); }
+void Modules::SaveCheckLanguage() { SaveField(&autoCheckLang); }
+void Modules::SaveRateGame() { SaveField(&clickRate); }
+void Modules::SaveIndexTypeTerrain() { SaveField(&indexTypeTerrain); }
+void Modules::SaveIndexRunTerrain() { SaveField(&indexRunTerrain); }
+void Modules::SaveCodeRunTerrain() { SaveField(&listCodeTerrain); }
+void Modules::SavePointRunTerrain() { SaveField(&pointRunTerrain); }
+void Modules::SavePointHeroTerrain() { SaveField(&pointHeroTerrain); }
 
 void Modules::SaveSettingValue() {
     const auto& codes = AllLanguages::listLangShort;
@@ -163,12 +271,8 @@ void Modules::SaveSettingValue() {
         eng::Log::Error("SaveSettingValue: indexLanguage ", indexLanguage, " is not one of the ", codes.size(),
                         " languages; \"SaveSetLanguage\" left as it was");
     }
-    Save("SaveSetVolumeBG", volumeBackground);
-    Save("SaveSetVolumeAT", volumeAction);
-    Save("SaveReducedEffect", reducedEffect);
-    Save("SaveSensitivity", valueSensitivity);
-    Save("SaveCountryEnemy", countryEnemy);
-    Save("SaveCurvedEarth", CurvedEarth);
+    for (const SavedField& f : kSaved)
+        if (f.setting) Store(f);
 }
 
 // ---- time stamps -------------------------------------------------------------
@@ -222,32 +326,11 @@ void Modules::LoadDataSave() {
     // Bind the scrambled copies to this device.
     SaveLoadData::khoaBiMat = eng::Device::UniqueIdentifier().substr(0, 5);
 
-    // The stored best score is a whole number; so is the fallback, so that
-    // a reload after a fractional best score parses the same way.
-    totalScore = static_cast<float>(ReadInt("SaveScore", std::to_string(eng::RoundToInt(totalScore))));
-
-    totalCoin = ReadInt("SaveCoin", "0");
-    totalKey = ReadInt("SaveKey", "0");
-    totalSkis = ReadInt("SaveSkis", "5");
-    totalHeadStart = ReadInt("SaveHeadStart", "3");
-    totalScoreBooster = ReadInt("SaveScoreBooster", "0");
-
-    codeHeroUse = Read("SaveBodyHero", "001");
-    codeSkisUse = Read("SaveSkisHero", "001");
-
-    levelUpgradeRocket = ReadInt("SaveLevelRocket", "0");
-    levelUpgradePower = ReadInt("SaveLevelPower", "0");
-    levelUpgradeMagnet = ReadInt("SaveLevelMagnet", "0");
-    levelUpgradeXPoint = ReadInt("SaveLevelXPoint", "0");
-    levelUpgradeCable = ReadInt("SaveLevelCable", "0");
-    levelUpgradeSkis = ReadInt("SaveLevelSkis", "0");
-
-    listHeroUnlock = SplitCodes(Read("SaveHeroUnlock", "001"));
-    listSkisUnlock = SplitCodes(Read("SaveSkisUnlock", "001"));
+    LoadGroup(Group::progress);
 
     // Language: the device's, once, if the game has it; else the saved one.
     const auto& support = AllLanguages::listSupport;
-    autoCheckLang = ReadInt("SaveCheckLanguage", "1");
+    LoadGroup(Group::language);
     bool settled = false;
     if (autoCheckLang == 1) {
         int index = AllLanguages::IndexOfShort(LanguageCode(eng::Device::Language()));
@@ -266,30 +349,18 @@ void Modules::LoadDataSave() {
     }
     if (indexLanguage < 0) indexLanguage = 0;
 
-    volumeBackground = ReadInt("SaveSetVolumeBG", "1");
-    volumeAction = ReadInt("SaveSetVolumeAT", "1");
-    reducedEffect = ReadInt("SaveReducedEffect", "0");
-    valueSensitivity = ReadInt("SaveSensitivity", "60");
-    countryEnemy = ReadInt("SaveCountryEnemy", "1");
-    CurvedEarth = ReadInt("SaveCurvedEarth", "1");
-    clickRate = ReadInt("SaveRateGame", "0");
+    LoadGroup(Group::settings);
 
     // A new save format invalidates the remembered track position (the
     // hero's height on it is kept).
     auto& prefs = eng::Preferences::Get();
     if (prefs.GetInt("SaveVersionCode", 0) != versionCode) {
         prefs.SetInt("SaveVersionCode", versionCode);
-        SaveLoadData::DeleteVar("SaveIndexTypeTerrain");
-        SaveLoadData::DeleteVar("SaveIndexRunTerrain");
-        SaveLoadData::DeleteVar("SavePointRunTerrain");
-        SaveLoadData::DeleteVar("SaveCodeRunTerrain");
+        for (const SavedField& f : kSaved)
+            if (f.dropOnNewFormat) SaveLoadData::DeleteVar(f.key);
     }
 
-    indexTypeTerrain = ReadInt("SaveIndexTypeTerrain", "0");
-    indexRunTerrain = ReadInt("SaveIndexRunTerrain", "0");
-    pointRunTerrain = ParseThousandths(Read("SavePointRunTerrain", "0"));
-    pointHeroTerrain = ParseThousandths(Read("SavePointHeroTerrain", "0"));
-    listCodeTerrain = SaveLoadData::LoadData("SaveCodeRunTerrain", true);
+    LoadGroup(Group::track);
 
     // A new day brings new missions and a new challenge.
     const DateTime today = GameClock::Now();
@@ -300,8 +371,5 @@ void Modules::LoadDataSave() {
     if (!sameDay)
         Save("SaveOldDay", std::to_string(today.day) + ";" + std::to_string(today.month) + ";" + std::to_string(today.year));
 
-    dataMissionsUse = SaveLoadData::LoadData("SaveDataMissions", true);
-    dataChallengeUse = SaveLoadData::LoadData("SaveDataChallenge", true);
-    dataMissionsOld = SaveLoadData::LoadData("SaveDataMissionsOld", true);
-    dataChallengeOld = SaveLoadData::LoadData("SaveDataChallengeOld", true);
+    LoadGroup(Group::goals);
 }
