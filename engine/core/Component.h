@@ -99,8 +99,5 @@ private:
 
 }  // namespace eng
 
-#include "engine/core/GameObject.h"
-
-namespace eng {
-template <class T> T* Component::GetComponent() const { return gameObject_ ? gameObject_->GetComponent<T>() : nullptr; }
-}  // namespace eng
+// Component::GetComponent<T> is defined with GameObject's templates, in
+// GameObject.h, which every user of a component includes.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/Component.h"
 #include "engine/core/Object.h"
 
 namespace eng {
@@ -95,9 +96,9 @@ private:
 
 }  // namespace eng
 
-#include "engine/core/Component.h"
-
 namespace eng {
+
+template <class T> T* Component::GetComponent() const { return gameObject_ ? gameObject_->GetComponent<T>() : nullptr; }
 
 template <class T> T* GameObject::AddComponent() {
     return static_cast<T*>(AttachComponent(std::make_unique<T>()));
