@@ -24,6 +24,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/DrawList2D.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/Fonts.h"
 #include "engine/ui/Graphics.h"
 #include "engine/ui/UiSystem.h"
 #include "game/runner/CameraController.h"
@@ -84,12 +85,13 @@ bool App::Boot(std::string& error) {
     if (!eng::Physics::LoadSettings(eng::Content::Root() + "/config/physics.json", "config/physics.json", &error))
         return false;
     eng::Physics::Install(eng::World::Get());
-    if (!SaveLoadData::LoadSettings(eng::Content::Root())) {
-        error = "the save settings (content/config/save.json) could not be read";
-        return false;
-    }
+    if (!SaveLoadData::LoadSettings(eng::Content::Root(), &error)) return false;
     // Keys and the controller mean the same with or without a window.
     if (!eng::InputMap::Current().Load(eng::Content::Root() + "/config/input.json", "config/input.json", error))
+        return false;
+    // The faces open on the first text; a broken configuration stops here
+    // like the other settings (a font file that does not open is only logged).
+    if (!eng::ui::Fonts::CheckConfigFile(eng::Content::Root() + "/config/fonts.json", "config/fonts.json", &error))
         return false;
     eng::Input::Reset();
     eng::Screen::width = options_.screenWidth;

@@ -6,6 +6,7 @@
 
 #include "engine/anim/ClipPlayback.h"
 #include "engine/core/Content.h"
+#include "engine/core/JsonFile.h"
 #include "engine/core/Log.h"
 
 namespace eng {
@@ -127,15 +128,6 @@ float WrapClipTime(double time, float length, WrapMode mode) {
 }
 
 namespace {
-
-void CheckKeys(const Json& j, std::initializer_list<std::string_view> allowed, LoadContext& ctx, const std::string& base,
-               const char* what) {
-    for (auto it = j.begin(); it != j.end(); ++it)
-        if (std::find(allowed.begin(), allowed.end(), it.key()) == allowed.end()) {
-            ctx.field = base.empty() ? it.key() : base + "." + it.key();
-            ctx.Fail(std::string("unknown key for ") + what);
-        }
-}
 
 float ReadTime(const Json& j, LoadContext& ctx) {
     if (!j.is_number()) ctx.Fail("expected a time in seconds, got " + j.dump());

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Content.h"
+#include "engine/core/JsonFile.h"
 
 namespace eng {
 
@@ -57,15 +58,6 @@ AnimatorCondition AnimatorController::Condition(std::string_view parameter, Anim
 namespace {
 
 constexpr const char* kAnyStateName = "Any State";
-
-void CheckKeys(const Json& j, std::initializer_list<std::string_view> allowed, LoadContext& ctx, const std::string& base,
-               const char* what) {
-    for (auto it = j.begin(); it != j.end(); ++it)
-        if (std::find(allowed.begin(), allowed.end(), it.key()) == allowed.end()) {
-            ctx.field = base.empty() ? it.key() : base + "." + it.key();
-            ctx.Fail(std::string("unknown key for ") + what);
-        }
-}
 
 std::string ReadName(const Json& j, const char* key, LoadContext& ctx, const std::string& base) {
     ctx.field = base + "." + key;

@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
 #include <utility>
 
 #include "engine/audio/Audio.h"
+#include "engine/core/JsonFile.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -100,12 +99,19 @@ struct State {
     std::map<std::string, Content::Expander, std::less<>> expanders;
 };
 
+// Keyed by "config/<name>"; function-local for the same reason as the kinds.
+std::map<std::string, Content::ConfigCheck>& ConfigChecks() {
+    static std::map<std::string, Content::ConfigCheck> checks;
+    return checks;
+}
+
 State& S() {
     static State s;
     return s;
 }
 
-// Folders whose files are only parsed here; their owners check the values.
+// Folders whose files are only parsed here unless their owner registered a
+// check (config/, RegisterConfigCheck).
 bool IsParseOnlyFolder(std::string_view folder) { return folder == "config" || folder == "text"; }
 
 std::string FirstFolder(std::string_view name) {
@@ -138,38 +144,7 @@ std::string PrefabFile(const std::string& name) {
     return IsExpanded(name) ? name + ".json" : "prefabs/" + name + ".json";
 }
 
-}  // namespace
-
-std::string Content::LineColumn(const std::string& text, size_t byte) {
-    size_t end = std::min(byte == 0 ? 0 : byte - 1, text.size());
-    size_t line = 1, lineStart = 0;
-    for (size_t i = 0; i < end; ++i)
-        if (text[i] == '\n') {
-            ++line;
-            lineStart = i + 1;
-        }
-    return std::to_string(line) + ":" + std::to_string(end - lineStart + 1);
-}
-
-namespace {
-
-// The parser's reason without its own "[json.exception...] at line..." prefix.
-std::string ParseReason(const std::string& what) {
-    size_t col = what.find("column ");
-    size_t colon = col == std::string::npos ? what.find(": ") : what.find(": ", col);
-    return colon == std::string::npos ? what : what.substr(colon + 2);
-}
-
-Json ReadJsonFile(const fs::path& path, const std::string& rel) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw ContentError(rel + ": cannot read the file");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    try {
-        return Json::parse(text, nullptr, true, /*ignore_comments=*/true);
-    } catch (const Json::parse_error& e) {
-        throw ContentError(rel + ":" + Content::LineColumn(text, e.byte) + ": " + ParseReason(e.what()));
-    }
-}
+Json ReadContentFile(const fs::path& path, const std::string& rel) { return ReadJsonFileOrThrow(path.string(), rel); }
 
 GameObject* FindPrefab(const std::string& name, const LoadContext* from);
 Asset* FindAsset(std::type_index kind, const std::string& name);
@@ -182,15 +157,6 @@ void SetUpContext(LoadContext& ctx, const std::string& file) {
     };
     ctx.findPrefab = [self](const std::string& name) { return FindPrefab(name, self); };
     ctx.findAsset = [](std::type_index kind, const std::string& name) { return FindAsset(kind, name); };
-}
-
-void CheckKeys(const Json& j, std::initializer_list<std::string_view> allowed, LoadContext& ctx, const char* what) {
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        if (std::find(allowed.begin(), allowed.end(), it.key()) != allowed.end()) continue;
-        ctx.field = it.key();
-        ctx.Fail(std::string("unknown key for ") + what);
-    }
-    ctx.field.clear();
 }
 
 const std::initializer_list<std::string_view> kObjectKeys = {"name", "tag", "layer", "active", "position",
@@ -262,7 +228,7 @@ void BuildChildren(World& w, const Json& list, GameObject* parent, LoadContext& 
         } else {
             std::string name = ReadName(cj, ctx, "");
             ctx.objectPath = ChildPath(parentPath, name);
-            CheckKeys(cj, kObjectKeys, ctx, "an object");
+            CheckKeys(cj, kObjectKeys, ctx, "", "an object");
             GameObject* child = w.CreateGameObject(name, parent);
             FillObject(w, cj, child, ctx);
         }
@@ -324,7 +290,7 @@ GameObject* BuildInstance(World& w, const Json& j, GameObject* parent, LoadConte
     ctx.field.clear();
     std::string name = ReadName(j, ctx, tmpl->name);
     ctx.objectPath = ChildPath(parentPath, name);
-    CheckKeys(j, kInstanceKeys, ctx, "a prefab instance");
+    CheckKeys(j, kInstanceKeys, ctx, "", "a prefab instance");
 
     GameObject* o = w.Instantiate(*tmpl, parent);
     o->name = name;   // not "<name>(Clone)": paths name it
@@ -396,7 +362,7 @@ GameObject* BuildRoot(World& w, const Json& j, LoadContext& ctx, const std::stri
         } else {
             std::string name = ReadName(j, ctx, defaultName);
             ctx.objectPath = name;
-            CheckKeys(j, kObjectKeys, ctx, "an object");
+            CheckKeys(j, kObjectKeys, ctx, "", "an object");
             root = w.CreateTemplate(name);
             FillObject(w, j, root, ctx);
         }
@@ -439,7 +405,7 @@ GameObject* FindPrefab(const std::string& name, const LoadContext* from) {
         ~Pop() { S().loading.pop_back(); }
     } pop;
 
-    Json j = ReadJsonFile(path, rel);
+    Json j = ReadContentFile(path, rel);
     if (expanded) {
         const Content::Expander& expander = s.expanders.find(FirstFolder(name))->second;
         try {
@@ -472,7 +438,7 @@ Asset* FindAsset(std::type_index type, const std::string& name) {
     const fs::path path = fs::path(s.root) / rel;
     if (!fs::is_regular_file(path)) return nullptr;
 
-    Json j = ReadJsonFile(path, rel);
+    Json j = ReadContentFile(path, rel);
     LoadContext ctx;
     SetUpContext(ctx, rel);
     if (!j.is_object()) ctx.Fail(std::string("expected an object of ") + kind->typeName + " fields");
@@ -489,7 +455,7 @@ std::vector<GameObject*> BuildScene(World& w, const std::string& name) {
     const std::string rel = "scenes/" + name + ".json";
     const fs::path path = fs::path(S().root) / rel;
     if (!ValidName(name) || !fs::is_regular_file(path)) throw ContentError(rel + ": no such scene");
-    Json j = ReadJsonFile(path, rel);
+    Json j = ReadContentFile(path, rel);
     if (!j.is_object() || !j.contains("objects")) throw ContentError(rel + ": expected {\"objects\": [...]}");
     for (auto it = j.begin(); it != j.end(); ++it)
         if (it.key() != "objects") throw ContentError(rel + ": " + it.key() + ": unknown key for a scene");
@@ -536,6 +502,11 @@ void Content::RegisterAssetKind(std::type_index kind, std::string typeName, std:
             return;
         }
     AssetKinds().push_back({kind, std::move(typeName), std::move(folder), std::move(read)});
+}
+
+void Content::RegisterConfigCheck(std::string name, ConfigCheck check) {
+    if (!ConfigChecks().emplace("config/" + name, std::move(check)).second)
+        Log::Error("content: the check of config/", name, ".json registered twice");
 }
 
 void Content::RegisterExpander(std::string folder, Expander expander) {
@@ -656,8 +627,12 @@ std::vector<std::string> Content::CheckAll(const std::string& root, size_t* file
                 for (GameObject* g : BuildScene(World::Get(), name.substr(7))) World::Get().DestroyImmediate(g);
             } else if (const AssetKind* kind = KindOfName(name)) {
                 LoadAsset(kind->type, name);
+            } else if (auto check = ConfigChecks().find(name); check != ConfigChecks().end()) {
+                Json j = ReadContentFile(file, rel);
+                std::string error;
+                if (!check->second(j, rel, &error)) report(error.empty() ? rel + ": refused" : error);
             } else if (IsParseOnlyFolder(folder)) {
-                ReadJsonFile(file, rel);
+                ReadContentFile(file, rel);
             } else {
                 std::string known = "prefabs/, scenes/, config/, text/";
                 for (const auto& k : AssetKinds()) known += ", " + k.folder + "/";

@@ -11,7 +11,7 @@
 //
 // Every problem is an eng::ContentError whose message names the file, the
 // object path and the field ("prefabs/a.json: A/B: BoxCollider.size: ...";
-// syntax errors as "file:line:column: ...").
+// syntax errors as "file:line:column: ...", see JsonFile.h).
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -50,16 +50,21 @@ public:
     }
     static Asset* LoadAsset(std::type_index kind, const std::string& name);
 
-    // "line:column" (1-based) of the character a JSON parser stopped at,
-    // given its byte count: every content and settings file reports this way.
-    static std::string LineColumn(const std::string& text, size_t byte);
-
     // Makes a kind of asset loadable: files content/<folder>/<name>.json
     // (folder may be nested: "anim/clips") are read by `read` as `kind`.
     // Modules outside core register their own kinds at start-up. `read`
     // reports problems through ctx.Fail; the loader sets assetName.
     using AssetReader = std::function<std::unique_ptr<Asset>(const Json& j, LoadContext& ctx)>;
     static void RegisterAssetKind(std::type_index kind, std::string typeName, std::string folder, AssetReader read);
+
+    // A settings file content/config/<name>.json is read by its owner when
+    // the game starts; the owner registers here the check it applies then
+    // (values only, nothing applied), so that CheckAll refuses exactly the
+    // files the game refuses. `check` returns false and sets `error`
+    // ("config/input.json: keys.Foo: ..."). Files nobody registered are only
+    // parsed.
+    using ConfigCheck = std::function<bool(const Json& j, const std::string& displayName, std::string* error)>;
+    static void RegisterConfigCheck(std::string name, ConfigCheck check);
 
     // Adds the roots of content/scenes/<name>.json to the world, each root
     // copied from a fully built template so that Awake sees the complete tree
@@ -75,7 +80,8 @@ public:
     static void Clear();
 
     // Loads every file under `root` (prefabs, expanded files, scenes, assets;
-    // config/ and text/ are only parsed) and returns one message per problem,
+    // config/ files through their registered checks; text/ is only parsed)
+    // and returns one message per problem,
     // empty when all is well. Restores the previous root afterwards.
     static std::vector<std::string> CheckAll(const std::string& root, size_t* filesChecked = nullptr);
 };

@@ -1,13 +1,14 @@
-#include "engine/core/Content.h"
 #include "engine/physics/Physics.h"
+
+#include "engine/core/Content.h"
+#include "engine/core/JsonFile.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <memory>
+#include <optional>
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -471,23 +472,28 @@ bool Fail(std::string* error, const std::string& message) {
 }  // namespace
 
 bool Physics::LoadSettings(const std::string& path, const std::string& displayName, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return Fail(error, displayName + ": cannot read the file");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    Json j;
-    try {
-        j = Json::parse(text, nullptr, true, /*ignore_comments=*/true);
-    } catch (const Json::parse_error& e) {
-        std::string what = e.what();
-        size_t col = what.find("column ");
-        size_t colon = col == std::string::npos ? what.find(": ") : what.find(": ", col);
-        return Fail(error, displayName + ":" + Content::LineColumn(text, e.byte) + ": " +
-                               (colon == std::string::npos ? what : what.substr(colon + 2)));
-    }
-    return LoadSettingsJson(j, displayName, error);
+    std::string why;
+    std::optional<Json> j = ReadJsonFile(path, displayName, why);
+    if (!j) return Fail(error, why);
+    return LoadSettingsJson(*j, displayName, error);
 }
 
 bool Physics::LoadSettingsJson(const Json& settings, const std::string& displayName, std::string* error) {
+    return ReadSettingsJson(settings, displayName, error, true);
+}
+
+bool Physics::CheckSettingsJson(const Json& settings, const std::string& displayName, std::string* error) {
+    return ReadSettingsJson(settings, displayName, error, false);
+}
+
+namespace {
+const bool settingsCheckRegistered = [] {
+    Content::RegisterConfigCheck("physics", &Physics::CheckSettingsJson);
+    return true;
+}();
+}  // namespace
+
+bool Physics::ReadSettingsJson(const Json& settings, const std::string& displayName, std::string* error, bool apply) {
     auto fail = [&](const std::string& field, const std::string& what) {
         return Fail(error, displayName + ": " + field + ": " + what);
     };
@@ -557,6 +563,7 @@ bool Physics::LoadSettingsJson(const Json& settings, const std::string& displayN
             return fail(key, "unknown field");
         }
     }
+    if (!apply) return true;
     gravity = g;
     queriesHitTriggers = hitTriggers;
     contactOffset = offset;

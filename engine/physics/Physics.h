@@ -66,6 +66,8 @@ public:
     // nothing changes and `error` names the file, the place and the field.
     static bool LoadSettings(const std::string& path, const std::string& displayName, std::string* error);
     static bool LoadSettingsJson(const Json& settings, const std::string& displayName, std::string* error);
+    // The same rules without changing anything: what the content check applies.
+    static bool CheckSettingsJson(const Json& settings, const std::string& displayName, std::string* error);
 
     // ---- layers ----
     // Layer indices 0..31; "*" in the settings file stands for every layer.
@@ -126,6 +128,9 @@ public:
     static void Remove(Rigidbody* b);
     static bool IsListed(const Collider* c) { return c->slot_.index >= 0; }
     static Rigidbody* BodyOf(const Collider* c);
+
+private:
+    static bool ReadSettingsJson(const Json& settings, const std::string& displayName, std::string* error, bool apply);
 };
 
 }  // namespace eng

@@ -1,12 +1,13 @@
-#include "engine/core/Content.h"
 #include "engine/platform/InputMap.h"
 
 #include <SDL.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+#include <optional>
+#include <string_view>
 
+#include "engine/core/Content.h"
+#include "engine/core/JsonFile.h"
 #include "engine/platform/Input.h"
 
 namespace eng {
@@ -60,17 +61,12 @@ struct Reader {
         if (!value.is_object()) return Fail(where, "expected an object, got " + value.dump());
         return true;
     }
-    bool OnlyKeys(const Json& value, const std::string& where, std::initializer_list<const char*> allowed) {
-        for (auto it = value.begin(); it != value.end(); ++it) {
-            bool ok = false;
-            for (const char* a : allowed) ok = ok || it.key() == a;
-            if (!ok) {
-                std::string list;
-                for (const char* a : allowed) list += (list.empty() ? "" : ", ") + std::string(a);
-                return Fail(where.empty() ? it.key() : where + "." + it.key(), "unknown entry (expected " + list + ")");
-            }
-        }
-        return true;
+    bool OnlyKeys(const Json& value, const std::string& where, std::initializer_list<std::string_view> allowed) {
+        const std::string* key = FirstUnknownKey(value, allowed);
+        if (!key) return true;
+        std::string list;
+        for (std::string_view a : allowed) list += (list.empty() ? "" : ", ") + std::string(a);
+        return Fail(where.empty() ? *key : where + "." + *key, "unknown entry (expected " + list + ")");
     }
 };
 
@@ -80,25 +76,24 @@ bool InputMap::Load(const std::string& path, const std::string& displayName, std
     keys_.clear();
     buttons_.clear();
     axes_.clear();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = displayName + ": cannot read the file";
-        return false;
-    }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    Json table;
-    try {
-        table = Json::parse(text, nullptr, true, /*ignore_comments=*/true);
-    } catch (const Json::parse_error& e) {
-        std::string what = e.what();
-        size_t colon = what.find("column ");
-        colon = colon == std::string::npos ? what.find(": ") : what.find(": ", colon);
-        error = displayName + ":" + Content::LineColumn(text, e.byte) + ": " +
-                (colon == std::string::npos ? what : what.substr(colon + 2));
-        return false;
-    }
-    return LoadJson(table, displayName, error);
+    std::optional<Json> table = ReadJsonFile(path, displayName, error);
+    if (!table) return false;
+    return LoadJson(*table, displayName, error);
 }
+
+namespace {
+// The content check reads the table into a map of its own: the game's stays as it is.
+const bool checkRegistered = [] {
+    Content::RegisterConfigCheck("input", [](const Json& j, const std::string& displayName, std::string* error) {
+        InputMap scratch;
+        std::string why;
+        const bool ok = scratch.LoadJson(j, displayName, why);
+        if (error) *error = why;
+        return ok;
+    });
+    return true;
+}();
+}  // namespace
 
 bool InputMap::LoadJson(const Json& table, const std::string& file, std::string& error) {
     keys_.clear();

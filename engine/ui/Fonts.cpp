@@ -10,14 +10,14 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Content.h"
+#include "engine/core/JsonFile.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Markup.h"
 
@@ -362,41 +362,29 @@ std::string Hex(uint32_t cp) {
 
 }  // namespace
 
-bool Fonts::Load(const std::string& configPath, std::string* error) {
-    State& s = S();
-    s.CloseFaces();
-    s.metrics.clear();
-    s.glyphs.clear();
-    ++s.generation;
-    s.attempted = true;
-    s.ok = false;
-    s.loadedRoot = Content::Root();
-    s.atlasSize = 1024;
-    std::string rel = configPath;
+namespace {
+
+struct FaceWanted {
+    std::string key, file;
+    int index = 0;
+};
+
+struct FontConfig {
+    FaceWanted regular, bold;
+    bool hasBold = false;
+    std::vector<FaceWanted> fallbacks;
+    int atlasSize = 1024;
+};
+
+// The values of a fonts.json; no face is opened here. The message names the
+// file and the key ("config/fonts.json: regular: ...").
+bool ReadConfig(const Json& j, const std::string& displayName, FontConfig& out, std::string& error) {
     auto fail = [&](const std::string& what) {
-        s.error = rel + ": " + what;
-        if (error) *error = s.error;
+        error = displayName + ": " + what;
         return false;
     };
-    if (!s.library && FT_Init_FreeType(&s.library)) return fail("FreeType did not start");
-
-    std::ifstream in(configPath, std::ios::binary);
-    if (!in) return fail("cannot read the font configuration");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    Json j;
-    try {
-        j = Json::parse(text, nullptr, true, /*ignore_comments=*/true);
-    } catch (const Json::parse_error& e) {
-        return fail(e.what());
-    }
     if (!j.is_object()) return fail("expected an object {\"regular\": file, ...}");
-
-    struct Want {
-        std::string key, file;
-        int index = 0;
-    };
-    std::vector<Want> fallbacks;
-    auto readFace = [&](const std::string& key, const Json& v, Want& w) -> bool {
+    auto readFace = [&](const std::string& key, const Json& v, FaceWanted& w) -> bool {
         w.key = key;
         if (v.is_string()) {
             w.file = v.get<std::string>();
@@ -406,43 +394,100 @@ bool Fonts::Load(const std::string& configPath, std::string* error) {
                 if (!v["index"].is_number_integer()) return fail(key + ".index: expected a face number");
                 w.index = v["index"].get<int>();
             }
-            for (auto it = v.begin(); it != v.end(); ++it)
-                if (it.key() != "file" && it.key() != "index") return fail(key + "." + it.key() + ": unknown key");
+            if (const std::string* unknown = FirstUnknownKey(v, {"file", "index"}))
+                return fail(key + "." + *unknown + ": unknown key");
         } else {
             return fail(key + ": expected a font file name or {\"file\": ..., \"index\": n}");
         }
         if (w.file.empty()) return fail(key + ": the font file name is empty");
         return true;
     };
-    Want reg, bol;
-    bool hasBold = false;
     for (auto it = j.begin(); it != j.end(); ++it) {
         const std::string& k = it.key();
         if (k == "regular") {
-            if (!readFace(k, *it, reg)) return false;
+            if (!readFace(k, *it, out.regular)) return false;
         } else if (k == "bold") {
-            if (!readFace(k, *it, bol)) return false;
-            hasBold = true;
+            if (!readFace(k, *it, out.bold)) return false;
+            out.hasBold = true;
         } else if (k == "fallback") {
             Json list = it->is_array() ? *it : Json::array({*it});
             for (size_t i = 0; i < list.size(); ++i) {
-                Want w;
+                FaceWanted w;
                 if (!readFace("fallback[" + std::to_string(i) + "]", list[i], w)) return false;
-                fallbacks.push_back(w);
+                out.fallbacks.push_back(w);
             }
         } else if (k == "atlasSize") {
             if (!it->is_number_integer() || it->get<int>() < 256 || it->get<int>() > 8192)
                 return fail("atlasSize: expected a whole number of pixels from 256 to 8192");
-            s.atlasSize = it->get<int>();
+            out.atlasSize = it->get<int>();
         } else {
             return fail(k + ": unknown key (expected regular, bold, fallback, atlasSize)");
         }
     }
-    if (reg.file.empty()) return fail("regular: the regular font is required");
+    if (out.regular.file.empty()) return fail("regular: the regular font is required");
+    return true;
+}
+
+// The content check and the start-up apply the same rules.
+const bool configCheckRegistered = [] {
+    Content::RegisterConfigCheck("fonts", &Fonts::CheckConfig);
+    return true;
+}();
+
+}  // namespace
+
+bool Fonts::CheckConfig(const Json& config, const std::string& displayName, std::string* error) {
+    FontConfig c;
+    std::string why;
+    if (ReadConfig(config, displayName, c, why)) return true;
+    if (error) *error = why;
+    return false;
+}
+
+bool Fonts::CheckConfigFile(const std::string& configPath, const std::string& displayName, std::string* error) {
+    std::string why;
+    std::optional<Json> j = ReadJsonFile(configPath, displayName, why);
+    if (!j) {
+        if (error) *error = why;
+        return false;
+    }
+    return CheckConfig(*j, displayName, error);
+}
+
+bool Fonts::Load(const std::string& configPath, std::string* error) {
+    return Load(configPath, ContentRelativeName(configPath), error);
+}
+
+bool Fonts::Load(const std::string& configPath, const std::string& displayName, std::string* error) {
+    State& s = S();
+    s.CloseFaces();
+    s.metrics.clear();
+    s.glyphs.clear();
+    ++s.generation;
+    s.attempted = true;
+    s.ok = false;
+    s.loadedRoot = Content::Root();
+    s.atlasSize = 1024;
+    auto fail = [&](const std::string& message) {
+        s.error = message;
+        if (error) *error = s.error;
+        return false;
+    };
+    if (!s.library && FT_Init_FreeType(&s.library)) return fail(displayName + ": FreeType did not start");
+
+    std::string why;
+    std::optional<Json> j = ReadJsonFile(configPath, displayName, why);
+    if (!j) return fail(why);
+    FontConfig config;
+    if (!ReadConfig(*j, displayName, config, why)) return fail(why);
+    s.atlasSize = config.atlasSize;
+    const FaceWanted& reg = config.regular;
+    const FaceWanted& bol = config.bold;
+    const bool hasBold = config.hasBold;
+    const std::vector<FaceWanted>& fallbacks = config.fallbacks;
 
     std::vector<std::string> problems;
     s.faces.resize(2);
-    std::string why;
     if (!OpenFace(s, reg.file, reg.index, s.faces[0], why)) problems.push_back("regular: " + why);
     if (hasBold && !OpenFace(s, bol.file, bol.index, s.faces[1], why)) problems.push_back("bold: " + why);
     if (!s.faces[1].face) s.faces[1] = s.faces[0];   // bold falls back on regular
@@ -465,7 +510,7 @@ bool Fonts::Load(const std::string& configPath, std::string* error) {
     if (!problems.empty()) {
         std::string all;
         for (const auto& p : problems) all += (all.empty() ? "" : "; ") + p;
-        return fail(all);
+        return fail(displayName + ": " + all);
     }
     s.error.clear();
     s.ok = true;
@@ -477,7 +522,7 @@ bool Fonts::Ready() {
     if (s.attempted && s.loadedRoot == Content::Root()) return s.ok;
     std::string error;
     std::string path = (fs::path(Content::Root()) / "config" / "fonts.json").string();
-    if (!Load(path, &error)) {
+    if (!Load(path, "config/fonts.json", &error)) {
         Log::Error("fonts: ", error);
         return false;
     }
@@ -715,16 +760,13 @@ std::vector<std::string> CheckContentTexts(const std::string& root, size_t* text
     for (const fs::path& p : files) {
         std::string rel = fs::relative(p, root).generic_string();
         if (rel.rfind("config/", 0) == 0 || rel.rfind("icons/", 0) == 0) continue;
-        std::ifstream in(p, std::ios::binary);
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        Json j;
-        try {
-            j = Json::parse(text, nullptr, true, true);
-        } catch (const Json::parse_error& e) {
-            out.push_back(rel + ": " + e.what());
+        std::string error;
+        std::optional<Json> j = ReadJsonFile(p.string(), rel, error);
+        if (!j) {
+            out.push_back(error);
             continue;
         }
-        Walk(j, "", rel, out, count);
+        Walk(*j, "", rel, out, count);
     }
     if (textsChecked) *textsChecked = count;
     return out;

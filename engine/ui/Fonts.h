@@ -84,7 +84,15 @@ public:
     // False with a message naming the file (and the font file) when the
     // configuration is broken or a font cannot be opened; the faces that
     // did open stay usable.
+    // `displayName` names the file in messages: its path relative to the
+    // content folder; without it, so does the path when it lies there.
+    static bool Load(const std::string& configPath, const std::string& displayName, std::string* error);
     static bool Load(const std::string& configPath, std::string* error);
+    // The rules Load applies to the configuration itself, without opening
+    // a face: what stops the game at start and what the content check
+    // refuses. A font file that does not open is left to Load.
+    static bool CheckConfig(const Json& config, const std::string& displayName, std::string* error);
+    static bool CheckConfigFile(const std::string& configPath, const std::string& displayName, std::string* error);
     // The faces of <content root>/config/fonts.json, loaded on first use
     // (and again when the content root changes). A failure is logged once.
     static bool Ready();

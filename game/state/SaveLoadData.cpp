@@ -1,11 +1,11 @@
 #include "game/state/SaveLoadData.h"
 
 #include <filesystem>
-#include <fstream>
+#include <optional>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "engine/core/Content.h"
+#include "engine/core/JsonFile.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Preferences.h"
 
@@ -99,34 +99,55 @@ void SaveLoadData::DeleteVar(const std::string& varName) {
     prefs.Save();
 }
 
-bool SaveLoadData::LoadSettings(const std::string& contentDir) {
-    const std::string file = (std::filesystem::path(contentDir) / "config" / "save.json").string();
-    std::ifstream in(file);
-    if (!in) {
-        eng::Log::Error(file, ": cannot open the save settings; field \"defaultKey\" is required. "
-                              "Saves made before the device key is set are not scrambled.");
-        khoaBiMat.clear();
-        return false;
-    }
-    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-    if (j.is_discarded()) {
-        eng::Log::Error(file, ": not valid JSON; field \"defaultKey\" is required");
-        khoaBiMat.clear();
-        return false;
-    }
+bool SaveLoadData::ReadSettings(const nlohmann::json& j, const std::string& displayName, std::string* key,
+                                std::string* error, std::vector<std::string>* warnings) {
     if (!j.is_object() || !j.contains("defaultKey") || !j["defaultKey"].is_string() ||
         j["defaultKey"].get<std::string>().empty()) {
-        eng::Log::Error(file, ": field \"defaultKey\" must be a non-empty text");
-        khoaBiMat.clear();
+        if (error) *error = displayName + ": field \"defaultKey\" must be a non-empty text";
         return false;
     }
-    std::string key = j["defaultKey"].get<std::string>();
-    for (char c : key)
-        if (IndexOf(c) < 0)
-            eng::Log::Warning(file, ": field \"defaultKey\": character '", c,
-                              "' is not in the save alphabet and adds no scrambling");
-    for (auto it = j.begin(); it != j.end(); ++it)
-        if (it.key() != "defaultKey") eng::Log::Warning(file, ": unknown field \"", it.key(), "\" ignored");
+    const std::string value = j["defaultKey"].get<std::string>();
+    if (warnings) {
+        for (char c : value)
+            if (IndexOf(c) < 0)
+                warnings->push_back(displayName + ": field \"defaultKey\": character '" + std::string(1, c) +
+                                    "' is not in the save alphabet and adds no scrambling");
+        for (auto it = j.begin(); it != j.end(); ++it)
+            if (it.key() != "defaultKey") warnings->push_back(displayName + ": unknown field \"" + it.key() + "\" ignored");
+    }
+    if (key) *key = value;
+    return true;
+}
+
+bool SaveLoadData::LoadSettings(const std::string& contentDir, std::string* error) {
+    const std::string displayName = "config/save.json";
+    const std::string file = (std::filesystem::path(contentDir) / displayName).string();
+    auto fail = [&](const std::string& message) {
+        khoaBiMat.clear();
+        if (error) *error = message;
+        else eng::Log::Error(message);
+        return false;
+    };
+    std::string why;
+    std::optional<eng::Json> j = eng::ReadJsonFile(file, displayName, why);
+    if (!j) {
+        if (std::filesystem::exists(file)) return fail(why);
+        return fail(why + "; field \"defaultKey\" is required. Saves made before the device key is set are not scrambled.");
+    }
+    std::string key;
+    std::vector<std::string> warnings;
+    if (!ReadSettings(*j, displayName, &key, &why, &warnings)) return fail(why);
+    for (const std::string& w : warnings) eng::Log::Warning(w);
     khoaBiMat = key;
     return true;
 }
+
+namespace {
+// The content check refuses the save settings the start-up refuses.
+const bool settingsCheckRegistered = [] {
+    eng::Content::RegisterConfigCheck("save", [](const eng::Json& j, const std::string& displayName, std::string* error) {
+        return SaveLoadData::ReadSettings(j, displayName, nullptr, error, nullptr);
+    });
+    return true;
+}();
+}  // namespace

@@ -8,6 +8,9 @@
 // It deters casual editing of the save file; it is not encryption.
 #include <array>
 #include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
 
 class SaveLoadData {
 public:
@@ -20,10 +23,17 @@ public:
     static const std::array<std::string, 67> banKyTu;
 
     // Reads "defaultKey" from <contentDir>/config/save.json into khoaBiMat.
-    // A missing or malformed file is logged as an error naming the file and
-    // field; the key then stays empty (copies are written unscrambled but
-    // still checked, so nothing is lost). Returns whether the key was read.
-    static bool LoadSettings(const std::string& contentDir);
+    // A missing or malformed file is an error naming the file (relative to
+    // the content folder, with line and column for a syntax error) and the
+    // field, given in `error` or logged when there is none; the key then
+    // stays empty (copies are written unscrambled but still checked, so
+    // nothing is lost). Returns whether the key was read.
+    static bool LoadSettings(const std::string& contentDir, std::string* error = nullptr);
+    // The rules of the settings themselves: `key` gets "defaultKey",
+    // `warnings` what is accepted but suspect. The content check uses them
+    // too, so it refuses what the start-up refuses.
+    static bool ReadSettings(const nlohmann::json& j, const std::string& displayName, std::string* key, std::string* error,
+                             std::vector<std::string>* warnings);
 
     static void SaveData(const std::string& varName, const std::string& data, bool MaHoa);
     static std::string LoadData(const std::string& varName, bool MaHoa);

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "engine/core/Content.h"
+#include "engine/core/JsonFile.h"
 #include "game/world/TrackLayout.h"
 
 using eng::Json;
@@ -43,9 +44,7 @@ public:
     }
 
     void Keys(const Json& j, const std::string& at, std::initializer_list<std::string_view> allowed) const {
-        for (auto it = j.begin(); it != j.end(); ++it)
-            if (std::find(allowed.begin(), allowed.end(), it.key()) == allowed.end())
-                Fail(Join(at, it.key()), "unknown key");
+        if (const std::string* key = eng::FirstUnknownKey(j, allowed)) Fail(Join(at, *key), "unknown key");
     }
 
     static std::string Join(const std::string& at, const std::string& key) { return at.empty() ? key : at + "." + key; }

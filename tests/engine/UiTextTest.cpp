@@ -189,7 +189,7 @@ TEST_F(UiFonts, BrokenConfigurationsAreNamedByKey) {
         {R"({"regular": "a.ttf", "italic": "b.ttf"})", "italic: unknown key"},
         {R"({"regular": 3})", "regular: expected a font file name"},
         {R"({"regular": "a.ttf", "atlasSize": 10})", "atlasSize: expected a whole number"},
-        {R"({"regular": )", "fonts.json: "},
+        {R"({"regular": )", "fonts.json:1:13: syntax error"},
     };
     for (const Row& r : rows) {
         std::string path = Write("config/fonts.json", r.json);

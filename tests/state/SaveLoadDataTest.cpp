@@ -144,7 +144,7 @@ TEST_F(StateTest, DefaultKeyComesFromTheSaveSettings) {
         {R"({ "defaultKey": "" })", false, "", "\"defaultKey\" must be a non-empty text"},
         {R"({ "defaultKey": 12 })", false, "", "\"defaultKey\" must be a non-empty text"},
         {R"({ "key": "Ab3;9z" })", false, "", "\"defaultKey\" must be a non-empty text"},
-        {R"({ "defaultKey": )", false, "", "not valid JSON"},
+        {R"({ "defaultKey": )", false, "", "config/save.json:1:17: syntax error"},
     };
     for (const Row& r : rows) {
         std::ofstream(file) << r.json;
@@ -155,7 +155,7 @@ TEST_F(StateTest, DefaultKeyComesFromTheSaveSettings) {
         EXPECT_EQ(SaveLoadData::khoaBiMat, r.key) << r.json;
         if (r.logged) {
             ASSERT_EQ(lines.size(), 1u) << r.json;
-            EXPECT_NE(lines[0].find(file), std::string::npos) << lines[0];
+            EXPECT_EQ(lines[0].rfind("config/save.json", 0), 0u) << lines[0];   // named inside the content folder
             EXPECT_NE(lines[0].find(r.logged), std::string::npos) << lines[0];
         } else {
             EXPECT_TRUE(lines.empty()) << r.json;
@@ -165,7 +165,7 @@ TEST_F(StateTest, DefaultKeyComesFromTheSaveSettings) {
     std::filesystem::remove(file);
     auto lines = CaptureErrors([&] { EXPECT_FALSE(SaveLoadData::LoadSettings(Dir())); });
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find("cannot open"), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[0].rfind("config/save.json: cannot read the file", 0), 0u) << lines[0];
     EXPECT_EQ(SaveLoadData::khoaBiMat, "");
     // Without a key saving still works: the copy is the value itself.
     SaveLoadData::SaveData("SaveCoin", "15", true);
