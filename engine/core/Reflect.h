@@ -19,8 +19,9 @@
 // ENG_SSTATE is the same, and ENG_SSAVED(x, "Key") a state field kept in
 // the preference store under that key.
 //
-// Does not: reflect base-class fields automatically, or methods with more
-// than one argument.
+// Does not: reflect base-class fields automatically, methods with more
+// than one argument, or usage inside an ENG_STRUCT (a struct field takes
+// the usage of the component field that holds it).
 #include <array>
 #include <functional>
 #include <map>
