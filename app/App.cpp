@@ -224,15 +224,13 @@ bool App::RunUntilReady(std::string& error) {
 }
 
 eng::Json App::State() const {
-    eng::Json s = eng::Json::object();
+    // Every field marked state in the tables, under its get/set name; the
+    // entries below are what no single field holds.
+    eng::Json s = eng::StateFields();
     s["frame"] = eng::Time::frameCount;
     s["time"] = eng::Time::time;
     s["realtime"] = eng::Time::realtimeSinceStartup;
     s["ready"] = Ready();
-    s["Modules.statusGame"] = eng::EnumName(Modules::statusGame);
-    s["Modules.speedGame"] = Modules::speedGame;
-    s["Modules.speedAddMoreUse"] = Modules::speedAddMoreUse;
-    s["Modules.scorePlayer"] = Modules::scorePlayer;
     eng::Json pool = eng::Json::object();
     if (auto env = Modules::poolTerrains)
         if (auto* p = env->GetComponent<CreatePoolTerrains>()) {
@@ -242,16 +240,12 @@ eng::Json App::State() const {
         }
     s["pool"] = pool;
     eng::Json pieces = eng::Json::array();
-    if (auto tc = TerrainController::instance) {
-        s["scoreText"] = tc->scoreText;
-        s["indexScenesNow"] = tc->indexScenesNow;
-        s["runCodeTerrain"] = tc->runCodeTerrain;
+    if (auto tc = TerrainController::instance)
         for (const auto& piece : tc->listShowTerrain)
             if (auto* info = piece.get())
                 pieces.push_back({{"code", info->codeTerrain},
                                   {"z", info->gameObject()->position().z},
                                   {"id", info->gameObject()->GetInstanceID()}});
-    }
     s["pieces"] = pieces;
 
     auto vec = [](const eng::Vec3& v) { return eng::Json::array({v.x, v.y, v.z}); };
@@ -297,28 +291,15 @@ eng::Json App::State() const {
 
     eng::Json hero = nullptr;
     if (eng::GameObject* o = Modules::mainCharacter.get())
-        if (auto* h = o->GetComponent<HeroController>())
-            hero = {{"lane", h->numberLaneNew},
-                    {"position", vec(o->position())},
-                    {"statusHero", eng::EnumName(h->statusHero)},
-                    {"clip", h->CurrentAnimationName},
-                    {"isDown", h->isDown},
-                    {"shown", o->activeInHierarchy()},
-                    {"screen", heroOnScreen(o)}};
+        hero = {{"position", vec(o->position())}, {"shown", o->activeInHierarchy()}, {"screen", heroOnScreen(o)}};
     s["hero"] = hero;
-    s["Modules.distanceEnemy"] = Modules::distanceEnemy;
     eng::Json chaser = nullptr;
-    if (auto e = EnemyController::instance)
-        chaser = {{"distanceEnemy", Modules::distanceEnemy},
-                  {"position", vec(e->gameObject()->position())},
-                  {"depth", e->gameObject()->position().z},
-                  {"overGame", e->overGame}};
+    if (auto e = EnemyController::instance) chaser = {{"position", vec(e->gameObject()->position())}};
     s["chaser"] = chaser;
     eng::Json camera = nullptr;
     if (auto c = CameraController::instance)
         camera = {{"position", vec(c->gameObject()->position())},
-                  {"angles", vec(c->gameObject()->rotation().EulerAngles())},
-                  {"following", c->mesStartFollow}};
+                  {"angles", vec(c->gameObject()->rotation().EulerAngles())}};
     s["camera"] = camera;
     eng::Json hud = nullptr;
     if (auto page = PageMainGame::instance)
@@ -330,53 +311,14 @@ eng::Json App::State() const {
                {"pause", shown(page->buttonPause)},
                {"guide", shown(page->panelGameGuide)},
                {"guideText", labelText(Modules::GetChildObject(page->panelGameGuide.get(), "TextGuide"))},
-               {"hint", uiOnScreen(page->PanelHoverBoardTutorial)},
-               {"opening", page->mesAniStart}};
+               {"hint", uiOnScreen(page->PanelHoverBoardTutorial)}};
     s["hud"] = hud;
     return s;
 }
 
-const eng::FieldInfo* App::ResolveField(const std::string& name, void*& object, std::string& error) const {
-    object = nullptr;
-    size_t dot = name.find('.');
-    if (dot == std::string::npos) {
-        error = "expected Modules.field or Type.instance.field, got \"" + name + "\"";
-        return nullptr;
-    }
-    std::string owner = name.substr(0, dot);
-    std::string rest = name.substr(dot + 1);
-    if (const eng::StaticTable* t = eng::TypeRegistry::FindStatics(owner)) {
-        const eng::FieldInfo* f = t->FindField(rest);
-        if (!f) error = owner + " has no field \"" + rest + "\"";
-        return f;
-    }
-    const eng::TypeInfo* type = eng::TypeRegistry::Find(owner);
-    if (!type) {
-        error = "unknown name \"" + owner + "\"";
-        return nullptr;
-    }
-    if (rest.rfind("instance.", 0) != 0 || !type->instance) {
-        error = owner + " has no static instance to read through";
-        return nullptr;
-    }
-    std::string field = rest.substr(9);
-    eng::Component* c = type->instance();
-    if (!c) {
-        error = owner + ".instance is empty";
-        return nullptr;
-    }
-    const eng::FieldInfo* f = type->FindField(field);
-    if (!f) {
-        error = owner + " has no field \"" + field + "\"";
-        return nullptr;
-    }
-    object = c;
-    return f;
-}
-
 bool App::Get(const std::string& name, eng::Json& value, std::string& error) const {
     void* object = nullptr;
-    const eng::FieldInfo* f = ResolveField(name, object, error);
+    const eng::FieldInfo* f = eng::FindFieldByName(name, object, error);
     if (!f) return false;
     value = f->write(object);
     return true;
@@ -384,7 +326,7 @@ bool App::Get(const std::string& name, eng::Json& value, std::string& error) con
 
 bool App::Set(const std::string& name, const eng::Json& value, std::string& error) {
     void* object = nullptr;
-    const eng::FieldInfo* f = ResolveField(name, object, error);
+    const eng::FieldInfo* f = eng::FindFieldByName(name, object, error);
     if (!f) return false;
     eng::LoadContext ctx;
     ctx.file = "set";

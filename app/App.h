@@ -73,7 +73,6 @@ public:
     const Options& options() const { return options_; }
 
 private:
-    const eng::FieldInfo* ResolveField(const std::string& name, void*& object, std::string& error) const;
     void Render();
     // Seam: until the screen manager exists, a game over leaves no page;
     // the app makes the next main screen's page a moment later.

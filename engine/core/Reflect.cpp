@@ -91,6 +91,65 @@ std::vector<const TypeInfo*> TypeRegistry::All() {
     return out;
 }
 
+std::vector<const StaticTable*> TypeRegistry::AllStatics() {
+    std::vector<const StaticTable*> out;
+    for (const auto& [name, t] : Reg().statics) out.push_back(t.get());
+    return out;
+}
+
+const FieldInfo* FindFieldByName(std::string_view name, void*& object, std::string& error) {
+    object = nullptr;
+    const size_t dot = name.find('.');
+    if (dot == std::string_view::npos) {
+        error = "expected Modules.field or Type.instance.field, got \"" + std::string(name) + "\"";
+        return nullptr;
+    }
+    const std::string owner(name.substr(0, dot));
+    const std::string_view rest = name.substr(dot + 1);
+    if (const StaticTable* t = TypeRegistry::FindStatics(owner)) {
+        const FieldInfo* f = t->FindField(rest);
+        if (!f) error = owner + " has no field \"" + std::string(rest) + "\"";
+        return f;
+    }
+    const TypeInfo* type = TypeRegistry::Find(owner);
+    if (!type) {
+        error = "unknown name \"" + owner + "\"";
+        return nullptr;
+    }
+    constexpr std::string_view through = "instance.";
+    if (rest.substr(0, through.size()) != through || !type->instance) {
+        error = owner + " has no static instance to read through";
+        return nullptr;
+    }
+    const std::string_view field = rest.substr(through.size());
+    Component* c = type->instance();
+    if (!c) {
+        error = owner + ".instance is empty";
+        return nullptr;
+    }
+    const FieldInfo* f = type->FindField(field);
+    if (!f) {
+        error = owner + " has no field \"" + std::string(field) + "\"";
+        return nullptr;
+    }
+    object = c;
+    return f;
+}
+
+Json StateFields() {
+    Json out = Json::object();
+    for (const StaticTable* t : TypeRegistry::AllStatics())
+        for (const auto& f : t->fields)
+            if (f.usage == FieldUsage::state) out[t->name + "." + f.name] = f.write(nullptr);
+    for (const TypeInfo* t : TypeRegistry::All()) {
+        Component* c = t->instance ? t->instance() : nullptr;
+        if (!c) continue;
+        for (const auto& f : t->fields)
+            if (f.usage == FieldUsage::state) out[t->name + ".instance." + f.name] = f.write(c);
+    }
+    return out;
+}
+
 bool CallMethod(Component* c, std::string_view method, const Json* argument) {
     if (!c) return false;
     const MethodInfo* m = c->Type().FindMethod(method);
@@ -113,6 +172,9 @@ void ReadFields(Component* c, const TypeInfo& type, const Json& j, LoadContext& 
         std::string saved = ctx.field;
         ctx.field = type.name + "." + it.key();
         if (!f) ctx.Fail("unknown field");
+        // The game sets these while it runs: a value here is a mistake that
+        // would start the object half-way through its own state.
+        if (f->usage == FieldUsage::state) ctx.Fail("a runtime field, not set in content");
         f->read(c, it.value(), ctx);
         ctx.field = saved;
     }

@@ -12,8 +12,16 @@
 // get/set/state commands. Plain serializable structs use ENG_STRUCT, enums
 // ENG_ENUM, classes of static fields ENG_STATICS with ENG_SFIELD.
 //
-// Does not: reflect base-class fields automatically, or methods with more
-// than one argument.
+// Each field says what it is for. ENG_FIELD is tuning a prefab sets;
+// ENG_STATE is a value the game sets while it runs: content may not set it
+// (the loader refuses it with file, object and field), the automation
+// `state` shows it and `set` may change it. On a table of static fields
+// ENG_SSTATE is the same, and ENG_SSAVED(x, "Key") a state field kept in
+// the preference store under that key.
+//
+// Does not: reflect base-class fields automatically, methods with more
+// than one argument, or usage inside an ENG_STRUCT (a struct field takes
+// the usage of the component field that holds it).
 #include <array>
 #include <functional>
 #include <map>
@@ -84,8 +92,12 @@ template <class E> bool EnumFromName(std::string_view name, E& out) {
 }
 
 // ---- plain structs ------------------------------------------------------
+enum class FieldUsage { content, state };
+
 struct FieldInfo {
     std::string name;
+    FieldUsage usage = FieldUsage::content;
+    std::string prefKey;   // static fields only: the preference key it is saved under, "" when not saved
     std::function<void(void*, const Json&, LoadContext&)> read;
     std::function<Json(const void*)> write;
     std::function<void(void*, const RemapTable&)> remap;
@@ -309,6 +321,11 @@ template <class T> FieldInfo MakeStaticField(const char* name, T* address) {
     f.remap = [](void*, const RemapTable&) {};
     return f;
 }
+inline FieldInfo WithUsage(FieldInfo f, FieldUsage usage, const char* prefKey = "") {
+    f.usage = usage;
+    f.prefKey = prefKey;
+    return f;
+}
 }  // namespace detail
 
 // ---- methods ------------------------------------------------------------
@@ -369,6 +386,7 @@ public:
     static const TypeInfo* Of(std::type_index t);
     static const StaticTable* FindStatics(std::string_view name);
     static std::vector<const TypeInfo*> All();
+    static std::vector<const StaticTable*> AllStatics();
 
     static bool Add(std::type_index t, TypeInfo info);
     static bool AddStatics(StaticTable table);
@@ -419,15 +437,28 @@ template <class... F> std::vector<FieldInfo> StructFields(F&&... fields) {
 bool CallMethod(Component* c, std::string_view method, const Json* argument = nullptr);
 
 // Reads a component's fields from a JSON object ("type" is skipped). An
-// unknown field is an error.
+// unknown field, or a state field, is an error.
 void ReadFields(Component* c, const TypeInfo& type, const Json& j, LoadContext& ctx);
 Json WriteFields(const Component* c, const TypeInfo& type);
+
+// A field by the name the automation uses: "Table.field" for a table of
+// static fields, "Type.instance.field" for a component through its static
+// instance. Sets `object` to what the field's read/write take; on failure
+// returns nullptr with the reason in `error`.
+const FieldInfo* FindFieldByName(std::string_view name, void*& object, std::string& error);
+
+// Every state field of every table of static fields and of every component
+// whose static instance is set, keyed by the name FindFieldByName takes.
+Json StateFields();
 
 }  // namespace eng
 
 #define ENG_FIELD(x) ::eng::detail::MakeField(#x, &Self::x)
 #define ENG_METHOD(x) ::eng::detail::MakeMethod<Self>(#x, &Self::x)
 #define ENG_SFIELD(x) ::eng::detail::MakeStaticField(#x, &Self::x)
+#define ENG_STATE(x) ::eng::detail::WithUsage(ENG_FIELD(x), ::eng::FieldUsage::state)
+#define ENG_SSTATE(x) ::eng::detail::WithUsage(ENG_SFIELD(x), ::eng::FieldUsage::state)
+#define ENG_SSAVED(x, key) ::eng::detail::WithUsage(ENG_SFIELD(x), ::eng::FieldUsage::state, key)
 
 #define ENG_REFLECT(T, ...) \
     inline const bool eng_reflected_##T = [] { using Self = T; return ::eng::detail::RegisterType<Self>(#T __VA_OPT__(, ) __VA_ARGS__); }();

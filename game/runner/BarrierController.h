@@ -50,6 +50,6 @@ private:
 ENG_REFLECT(BarrierController,
     ENG_FIELD(lengthBarrier), ENG_FIELD(percentShow), ENG_FIELD(speedMove), ENG_FIELD(objectOther),
     ENG_FIELD(farMoreHide), ENG_FIELD(listLights), ENG_FIELD(audioHorn), ENG_FIELD(percentPlay),
-    ENG_FIELD(distancePlay), ENG_FIELD(statusPlay), ENG_FIELD(startNow), ENG_FIELD(cat),
-    ENG_FIELD(catAvailable), ENG_FIELD(Shouldcallhit),
+    ENG_FIELD(distancePlay), ENG_STATE(statusPlay), ENG_STATE(startNow), ENG_FIELD(cat),
+    ENG_STATE(catAvailable), ENG_STATE(Shouldcallhit),
     ENG_METHOD(CallStart), ENG_METHOD(ResetBarrier))

@@ -29,5 +29,5 @@ public:
 };
 
 ENG_REFLECT(ShadowFixed,
-    ENG_FIELD(fakeShadow), ENG_FIELD(pointRaycast), ENG_FIELD(colliderAllow), ENG_FIELD(shadowShow),
+    ENG_FIELD(fakeShadow), ENG_FIELD(pointRaycast), ENG_FIELD(colliderAllow), ENG_STATE(shadowShow),
     ENG_METHOD(SetActiveShadow), ENG_METHOD(RemoveShadow))

@@ -47,6 +47,6 @@ private:
 ENG_REFLECT(BonusRoadDown,
     ENG_FIELD(parentTran), ENG_FIELD(timeFall), ENG_FIELD(timeDownStart), ENG_FIELD(timeDownEnd),
     ENG_FIELD(timeDownTrap), ENG_FIELD(speedDownStart), ENG_FIELD(speedDownEnd), ENG_FIELD(speedDownTrap),
-    ENG_FIELD(statusRun), ENG_FIELD(runStart), ENG_FIELD(runEnd), ENG_FIELD(runTrap), ENG_FIELD(startRunStart),
-    ENG_FIELD(startRunEnd), ENG_FIELD(startRunTrap), ENG_FIELD(percentPlay),
+    ENG_STATE(statusRun), ENG_STATE(runStart), ENG_STATE(runEnd), ENG_STATE(runTrap), ENG_STATE(startRunStart),
+    ENG_STATE(startRunEnd), ENG_STATE(startRunTrap), ENG_FIELD(percentPlay),
     ENG_METHOD(StartTrap))

@@ -26,5 +26,5 @@ private:
 
 ENG_REFLECT(ChangeLightFence,
     ENG_FIELD(lightRed), ENG_FIELD(lightGreen), ENG_FIELD(lightYellow), ENG_FIELD(timeChange),
-    ENG_FIELD(lightRedNow), ENG_FIELD(lightYellowNow), ENG_FIELD(myMesh),
+    ENG_STATE(lightRedNow), ENG_STATE(lightYellowNow), ENG_FIELD(myMesh),
     ENG_METHOD(UpdateNewLight))

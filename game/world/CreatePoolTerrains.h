@@ -51,6 +51,6 @@ private:
 };
 
 ENG_REFLECT(CreatePoolTerrains,
-    ENG_FIELD(listTypeTerrain), ENG_FIELD(listSceneTerrain), ENG_FIELD(listUseTerrain), ENG_FIELD(totalObject),
-    ENG_FIELD(runTime), ENG_FIELD(mesStart), ENG_FIELD(indexI), ENG_FIELD(indexJ), ENG_FIELD(listTerrainNow),
+    ENG_FIELD(listTypeTerrain), ENG_FIELD(listSceneTerrain), ENG_STATE(listUseTerrain), ENG_STATE(totalObject),
+    ENG_STATE(runTime), ENG_STATE(mesStart), ENG_STATE(indexI), ENG_STATE(indexJ), ENG_STATE(listTerrainNow),
     ENG_METHOD(CallStart))

@@ -75,13 +75,13 @@ private:
 };
 
 ENG_REFLECT(TerrainController,
-    ENG_FIELD(indexScenesNow), ENG_FIELD(listIndexScenesNormal), ENG_FIELD(listIndexScenesBonus),
-    ENG_FIELD(maxShowTerrainFront), ENG_FIELD(maxShowTerrainBack), ENG_FIELD(originMaxShowFront),
-    ENG_FIELD(originMaxShowBack), ENG_FIELD(runFront), ENG_FIELD(listShowTerrain), ENG_FIELD(runCodeTerrain),
-    ENG_FIELD(pointCodeTerrain), ENG_FIELD(listCodeTerrain), ENG_FIELD(numEditSpeed), ENG_FIELD(pointBySpeed),
-    ENG_FIELD(timeChangeSpeed), ENG_FIELD(stepSpeedMove), ENG_FIELD(destanShowMore), ENG_FIELD(poolTerrains),
-    ENG_FIELD(oldSpeedGame), ENG_FIELD(oldIndexScenesNow), ENG_FIELD(pointFirst), ENG_FIELD(distanEffect),
-    ENG_FIELD(speedEffect), ENG_FIELD(scoreText),
+    ENG_STATE(indexScenesNow), ENG_FIELD(listIndexScenesNormal), ENG_FIELD(listIndexScenesBonus),
+    ENG_FIELD(maxShowTerrainFront), ENG_FIELD(maxShowTerrainBack), ENG_STATE(originMaxShowFront),
+    ENG_STATE(originMaxShowBack), ENG_STATE(runFront), ENG_STATE(listShowTerrain), ENG_STATE(runCodeTerrain),
+    ENG_STATE(pointCodeTerrain), ENG_STATE(listCodeTerrain), ENG_FIELD(numEditSpeed), ENG_FIELD(pointBySpeed),
+    ENG_FIELD(timeChangeSpeed), ENG_FIELD(stepSpeedMove), ENG_FIELD(destanShowMore), ENG_STATE(poolTerrains),
+    ENG_STATE(oldSpeedGame), ENG_STATE(oldIndexScenesNow), ENG_STATE(pointFirst), ENG_FIELD(distanEffect),
+    ENG_FIELD(speedEffect), ENG_STATE(scoreText),
     ENG_METHOD(SetUpTerrains), ENG_METHOD(ResetTerrain), ENG_METHOD(AddNewTerrain), ENG_METHOD(SetNewScene),
     ENG_METHOD(SetBonusScene), ENG_METHOD(UpdateSpeedMap), ENG_METHOD(UpdateSpeedBack),
     ENG_METHOD(GetListCodeTerrainNow))

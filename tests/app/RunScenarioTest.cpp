@@ -14,6 +14,12 @@
 
 namespace {
 
+// The state dump names fields as get and set do.
+const char* const kLane = "HeroController.instance.numberLaneNew";
+const char* const kStatusHero = "HeroController.instance.statusHero";
+const char* const kClip = "HeroController.instance.CurrentAnimationName";
+const char* const kScoreText = "TerrainController.instance.scoreText";
+
 using nlohmann::json;
 using testsupport::TempDir;
 
@@ -61,8 +67,8 @@ TEST(RunScenario, AFreshInstallStartsTheTutorialRunByItselfWithTheGuide) {
     EXPECT_TRUE(s["hud"]["guide"].get<bool>());
     EXPECT_FALSE(s["hud"]["pause"].get<bool>()) << "no pause button during the tutorial";
     EXPECT_EQ(s["Modules.distanceEnemy"], 2);
-    EXPECT_EQ(s["hero"]["clip"], "Free-Run");
-    EXPECT_EQ(s["camera"]["following"], true);
+    EXPECT_EQ(s.at(kClip), "Free-Run");
+    EXPECT_EQ(s.at("CameraController.instance.mesStartFollow"), true);
 }
 
 TEST(RunScenario, TheTutorialTakesOnlyTheSwipeItShows) {
@@ -71,9 +77,9 @@ TEST(RunScenario, TheTutorialTakesOnlyTheSwipeItShows) {
                        "wait 4\nswipe right\nwait 0.5\nstate\nswipe left\nwait 0.5\nstate\nwait 1.5\nstate\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     ASSERT_EQ(r.json.size(), 3u) << r.out;
-    EXPECT_EQ(r.json[0]["hero"]["lane"], 0);
+    EXPECT_EQ(r.json[0].at(kLane), 0);
     EXPECT_EQ(r.json[0]["hud"]["guideText"], "SWIPE LEFT");
-    EXPECT_EQ(r.json[1]["hero"]["lane"], -1);
+    EXPECT_EQ(r.json[1].at(kLane), -1);
     EXPECT_NEAR(r.json[1]["hero"]["position"][0].get<double>(), -5.0, 1e-4);
     // The next step shows itself a moment later.
     EXPECT_EQ(r.json[2]["hud"]["guideText"], "SWIPE RIGHT");
@@ -200,12 +206,12 @@ TEST(RunScenario, AVeteranTapsToPlayAndSteersWithPointerAndKeys) {
     EXPECT_EQ(r.json[1]["hud"]["coin"], "0");
     EXPECT_EQ(r.json[1]["hud"]["multiplier"], "x1");
     // The score label follows the run's score.
-    EXPECT_EQ(r.json[1]["hud"]["score"], r.json[1]["scoreText"]);
-    EXPECT_NE(r.json[1]["scoreText"], "0000000");
+    EXPECT_EQ(r.json[1]["hud"]["score"], r.json[1].at(kScoreText));
+    EXPECT_NE(r.json[1].at(kScoreText), "0000000");
 
-    EXPECT_EQ(r.json[2]["hero"]["lane"], -1);   // the pointer swipe
-    EXPECT_EQ(r.json[3]["hero"]["lane"], 0);    // arrow key
-    EXPECT_EQ(r.json[4]["hero"]["lane"], 1);    // WASD
+    EXPECT_EQ(r.json[2].at(kLane), -1);   // the pointer swipe
+    EXPECT_EQ(r.json[3].at(kLane), 0);    // arrow key
+    EXPECT_EQ(r.json[4].at(kLane), 1);    // WASD
     EXPECT_NEAR(r.json[4]["hero"]["position"][0].get<double>(), 5.0, 1e-4);
 }
 
@@ -221,7 +227,7 @@ RunEnd FindRunEnd(const std::vector<json>& states, size_t start) {
     RunEnd e;
     for (size_t i = start; i < states.size(); ++i) {
         const json& s = states[i];
-        if (!e.crash && s["hero"].is_object() && s["hero"]["statusHero"] == "fallA") e.crash = i;
+        if (!e.crash && s.value(kStatusHero, json()) == "fallA") e.crash = i;
         if (e.crash && !e.over && s["hud"].is_null()) e.over = i;
         if (e.over && !e.menu && s["hud"].is_object() && s["Modules.statusGame"] == "menu") e.menu = i;
     }
@@ -242,10 +248,10 @@ TEST(RunScenario, ACrashIntoAStandingTrainEndsTheRunAndTheMenuComesBack) {
     const RunEnd first = FindRunEnd(r.json, 1);
     ASSERT_GT(first.crash, 0u) << "the hero never crashed head on";
     const json& hit = r.json[first.crash];
-    EXPECT_EQ(hit["hero"]["lane"], 0);
+    EXPECT_EQ(hit.at(kLane), 0);
     // The first crash of a player's life ends the run without the save-me offer.
     ASSERT_GT(first.over, first.crash) << "the run was never ended";
-    EXPECT_EQ(r.json[first.over]["chaser"]["overGame"], true);
+    EXPECT_EQ(r.json[first.over].at("EnemyController.instance.overGame"), true);
     EXPECT_LE(r.json[first.over]["realtime"].get<double>() - hit["realtime"].get<double>(), 3.6);
     // Until the screens exist the app brings the next main screen back.
     ASSERT_GT(first.menu, first.over) << "no page after the game over";
@@ -253,9 +259,9 @@ TEST(RunScenario, ACrashIntoAStandingTrainEndsTheRunAndTheMenuComesBack) {
     const json& back = r.json[first.menu];
     EXPECT_EQ(back["Modules.statusGame"], "menu");
     EXPECT_TRUE(back["hud"]["menu"].get<bool>());
-    EXPECT_EQ(back["hero"]["statusHero"], "run");
-    EXPECT_EQ(back["hero"]["lane"], 0);
-    EXPECT_EQ(back["scoreText"], hit["scoreText"]) << "the score stays as it was at the crash";
+    EXPECT_EQ(back.at(kStatusHero), "run");
+    EXPECT_EQ(back.at(kLane), 0);
+    EXPECT_EQ(back.at(kScoreText), hit.at(kScoreText)) << "the score stays as it was at the crash";
     // The crashed hero lies where it fell until the new page's hero takes its
     // place: nothing vanishes while the screens change.
     for (size_t i = first.crash; i < first.menu; ++i) {
@@ -332,7 +338,7 @@ TEST(RunScenario, SwipingOffTheTrackBouncesOffItsSideAndTheRunGoesOn) {
         const json& before = r.json[s.before];
         const json& hit = r.json[s.hit];
         const json& after = r.json[s.after];
-        ASSERT_EQ(before["hero"]["lane"], s.lane);
+        ASSERT_EQ(before.at(kLane), s.lane);
         const int chaser = before["Modules.distanceEnemy"].get<int>();
         ASSERT_GT(chaser, 0);
         // Bouncing back: still inside the road, the track stands still.
@@ -342,10 +348,10 @@ TEST(RunScenario, SwipingOffTheTrackBouncesOffItsSideAndTheRunGoesOn) {
         EXPECT_EQ(hit["Modules.distanceEnemy"], chaser - 1) << "the chaser closes in";
         // Back in the lane and running on.
         EXPECT_EQ(after["Modules.statusGame"], "play");
-        EXPECT_EQ(after["hero"]["lane"], s.lane);
+        EXPECT_EQ(after.at(kLane), s.lane);
         EXPECT_NEAR(after["hero"]["position"][0].get<double>(), 5.0 * s.lane, 1e-4);
         EXPECT_NEAR(after["hero"]["position"][1].get<double>(), 0.0, 0.05);
-        EXPECT_EQ(after["hero"]["statusHero"], "run");
+        EXPECT_EQ(after.at(kStatusHero), "run");
         EXPECT_EQ(after["Modules.speedAddMoreUse"], 1.0);
         EXPECT_TRUE(after["hud"]["play"].get<bool>());
     }

@@ -17,6 +17,9 @@
 
 namespace {
 
+// The state dump names fields as get and set do.
+const char* const kScoreText = "TerrainController.instance.scoreText";
+
 using testsupport::TempDir;
 
 std::string ReadFile(const std::string& path) {
@@ -77,7 +80,7 @@ TEST(TrackScenario, RunningRecyclesPiecesKeepsTheirCountAndGrowsScoreAndSpeed) {
     double score = after["Modules.scorePlayer"].get<double>();
     EXPECT_GT(score, 0);
     EXPECT_EQ(before["Modules.scorePlayer"].get<double>(), 0);
-    std::string text = after["scoreText"].get<std::string>();
+    std::string text = after.at(kScoreText).get<std::string>();
     EXPECT_GE(text.size(), 7u);
     EXPECT_EQ(std::stoll(text), std::llround(score));
 }
@@ -88,14 +91,14 @@ TEST(TrackScenario, TheTutorialLoopsItsFirstPiecesWithoutScoreOrRamp) {
     ASSERT_EQ(r.json.size(), 1u);
     EXPECT_EQ(r.json[0]["Modules.scorePlayer"].get<double>(), 0);
     EXPECT_FLOAT_EQ(r.json[0]["Modules.speedGame"].get<float>(), 0.78f);
-    EXPECT_EQ(r.json[0]["scoreText"], "0000000");
+    EXPECT_EQ(r.json[0].at(kScoreText), "0000000");
     int maxFront = 0;
     {
         auto g = RunScript(TempDir("tutorial-get"), "get TerrainController.instance.maxShowTerrainFront\n");
         ASSERT_EQ(g.exitCode, 0) << g.err;
         maxFront = g.json.at(0)["TerrainController.instance.maxShowTerrainFront"].get<int>();
     }
-    EXPECT_LE(r.json[0]["runCodeTerrain"].get<int>(), maxFront);
+    EXPECT_LE(r.json[0].at("TerrainController.instance.runCodeTerrain").get<int>(), maxFront);
 }
 
 // The remembered track position is written by one process and laid again
@@ -174,6 +177,23 @@ TEST(TrackScenario, SetGetAndPrefsRoundTripThroughTheScript) {
     auto again = RunScript(data, "pref SomeText\n");
     ASSERT_EQ(again.exitCode, 0) << again.err;
     EXPECT_EQ(again.json.at(0)["SomeText"], "two words");
+}
+
+// `state` shows a field because its table marks it state, under the name
+// get and set take, and leaves tuning out.
+TEST(TrackScenario, StateShowsEveryFieldMarkedStateAndNoTuning) {
+    auto r = RunScript(TempDir("statefields"), "set HeroController.instance.countTimeFallNormal 0.25\nstate\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(r.json.size(), 1u);
+    const auto& s = r.json[0];
+    EXPECT_EQ(s.value("HeroController.instance.countTimeFallNormal", nlohmann::json()), 0.25);
+    for (const char* name : {"HeroController.instance.mesStartMove", "HeroController.instance.checkFalling",
+                             "EnemyController.instance.pointFinalMove", "CameraController.instance.velocityPoint",
+                             "PageMainGame.instance.firstSwipe", "Modules.totalCoin", "Modules.useMagnet"})
+        EXPECT_TRUE(s.contains(name)) << name;
+    for (const char* name : {"HeroController.instance.speedJumpNormal", "HeroController.instance.aniRunNormal",
+                             "TerrainController.instance.numEditSpeed", "Modules.maxSpeedGame"})
+        EXPECT_FALSE(s.contains(name)) << name;
 }
 
 TEST(TrackScenario, ACorruptedPreferenceFileIsSetAsideAndTheGameStartsFresh) {
