@@ -3,11 +3,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <iostream>
 #include <limits>
 #include <type_traits>
 #include <variant>
 
 #include "engine/core/Log.h"
+#include "engine/core/Reflect.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/Preferences.h"
 #include "game/services/AllLanguages.h"
@@ -30,14 +32,15 @@ std::string Read(const std::string& key, const std::string& fallback) {
 enum class Group { progress, language, settings, track, goals };
 
 // Every value the store saves under a key of its own, in one place: the
-// field, its key, the text it starts from when nothing valid is stored, and
-// its stored form by the field's type: an int as its digits, a text as it
-// is, a code list joined by ';', a float in thousandths (the best score:
-// a whole number, its fallback the current score). The saves and the load
-// both go through this table; the keys and forms are the game's saved
-// format and must not change.
+// field, the text it starts from when nothing valid is stored, and its
+// stored form by the field's type: an int as its digits, a text as it is,
+// a code list joined by ';', a float in thousandths (the best score: a
+// whole number, its fallback the current score). The key is the one marked
+// on the field in the store's reflection table (ENG_SSAVED in Modules.h).
+// The saves and the load both go through this table; the keys and forms are
+// the game's saved format and must not change.
 struct SavedField {
-    const char* key;
+    const char* name;   // the field's name in the store's table
     std::variant<int*, std::string*, std::vector<std::string>*, float*> field;
     const char* fallback;
     Group group;
@@ -45,53 +48,76 @@ struct SavedField {
     bool dropOnNewFormat = false;  // forgotten when the save format changes
 };
 
+// A row: the field's name (for its key) and address, from one mention.
+#define SAVED(field, ...) SavedField{#field, &Modules::field, __VA_ARGS__}
 const SavedField kSaved[] = {
-    {"SaveScore", &Modules::totalScore, nullptr, Group::progress},
-    {"SaveCoin", &Modules::totalCoin, "0", Group::progress},
-    {"SaveKey", &Modules::totalKey, "0", Group::progress},
-    {"SaveSkis", &Modules::totalSkis, "5", Group::progress},
-    {"SaveHeadStart", &Modules::totalHeadStart, "3", Group::progress},
-    {"SaveScoreBooster", &Modules::totalScoreBooster, "0", Group::progress},
-    {"SaveBodyHero", &Modules::codeHeroUse, "001", Group::progress},
-    {"SaveSkisHero", &Modules::codeSkisUse, "001", Group::progress},
-    {"SaveLevelRocket", &Modules::levelUpgradeRocket, "0", Group::progress},
-    {"SaveLevelPower", &Modules::levelUpgradePower, "0", Group::progress},
-    {"SaveLevelMagnet", &Modules::levelUpgradeMagnet, "0", Group::progress},
-    {"SaveLevelXPoint", &Modules::levelUpgradeXPoint, "0", Group::progress},
-    {"SaveLevelCable", &Modules::levelUpgradeCable, "0", Group::progress},
-    {"SaveLevelSkis", &Modules::levelUpgradeSkis, "0", Group::progress},
-    {"SaveHeroUnlock", &Modules::listHeroUnlock, "001", Group::progress},
-    {"SaveSkisUnlock", &Modules::listSkisUnlock, "001", Group::progress},
-    {"SaveCheckLanguage", &Modules::autoCheckLang, "1", Group::language},
-    {"SaveSetVolumeBG", &Modules::volumeBackground, "1", Group::settings, true},
-    {"SaveSetVolumeAT", &Modules::volumeAction, "1", Group::settings, true},
-    {"SaveReducedEffect", &Modules::reducedEffect, "0", Group::settings, true},
-    {"SaveSensitivity", &Modules::valueSensitivity, "60", Group::settings, true},
-    {"SaveCountryEnemy", &Modules::countryEnemy, "1", Group::settings, true},
-    {"SaveCurvedEarth", &Modules::CurvedEarth, "1", Group::settings, true},
-    {"SaveRateGame", &Modules::clickRate, "0", Group::settings},
-    {"SaveIndexTypeTerrain", &Modules::indexTypeTerrain, "0", Group::track, false, true},
-    {"SaveIndexRunTerrain", &Modules::indexRunTerrain, "0", Group::track, false, true},
-    {"SavePointRunTerrain", &Modules::pointRunTerrain, "0", Group::track, false, true},
-    {"SavePointHeroTerrain", &Modules::pointHeroTerrain, "0", Group::track},
-    {"SaveCodeRunTerrain", &Modules::listCodeTerrain, "", Group::track, false, true},
-    {"SaveDataMissions", &Modules::dataMissionsUse, "", Group::goals},
-    {"SaveDataChallenge", &Modules::dataChallengeUse, "", Group::goals},
-    {"SaveDataMissionsOld", &Modules::dataMissionsOld, "", Group::goals},
-    {"SaveDataChallengeOld", &Modules::dataChallengeOld, "", Group::goals},
+    SAVED(totalScore, nullptr, Group::progress),
+    SAVED(totalCoin, "0", Group::progress),
+    SAVED(totalKey, "0", Group::progress),
+    SAVED(totalSkis, "5", Group::progress),
+    SAVED(totalHeadStart, "3", Group::progress),
+    SAVED(totalScoreBooster, "0", Group::progress),
+    SAVED(codeHeroUse, "001", Group::progress),
+    SAVED(codeSkisUse, "001", Group::progress),
+    SAVED(levelUpgradeRocket, "0", Group::progress),
+    SAVED(levelUpgradePower, "0", Group::progress),
+    SAVED(levelUpgradeMagnet, "0", Group::progress),
+    SAVED(levelUpgradeXPoint, "0", Group::progress),
+    SAVED(levelUpgradeCable, "0", Group::progress),
+    SAVED(levelUpgradeSkis, "0", Group::progress),
+    SAVED(listHeroUnlock, "001", Group::progress),
+    SAVED(listSkisUnlock, "001", Group::progress),
+    SAVED(autoCheckLang, "1", Group::language),
+    SAVED(volumeBackground, "1", Group::settings, true),
+    SAVED(volumeAction, "1", Group::settings, true),
+    SAVED(reducedEffect, "0", Group::settings, true),
+    SAVED(valueSensitivity, "60", Group::settings, true),
+    SAVED(countryEnemy, "1", Group::settings, true),
+    SAVED(CurvedEarth, "1", Group::settings, true),
+    SAVED(clickRate, "0", Group::settings),
+    SAVED(indexTypeTerrain, "0", Group::track, false, true),
+    SAVED(indexRunTerrain, "0", Group::track, false, true),
+    SAVED(pointRunTerrain, "0", Group::track, false, true),
+    SAVED(pointHeroTerrain, "0", Group::track),
+    SAVED(listCodeTerrain, "", Group::track, false, true),
+    SAVED(dataMissionsUse, "", Group::goals),
+    SAVED(dataChallengeUse, "", Group::goals),
+    SAVED(dataMissionsOld, "", Group::goals),
+    SAVED(dataChallengeOld, "", Group::goals),
 };
+#undef SAVED
 
 bool IsBestScore(const SavedField& f) { return f.fallback == nullptr; }
+
+// The preference key marked on the field. A saved field without one is a
+// mistake in the tables, caught by the tests of every save; saving it under
+// no key would lose it, so the game stops at once instead.
+const std::string& KeyOf(const SavedField& f) {
+    static std::vector<std::string> keys = [] {
+        std::vector<std::string> out;
+        const eng::StaticTable* table = eng::TypeRegistry::FindStatics("Modules");
+        for (const SavedField& s : kSaved) {
+            const eng::FieldInfo* info = table ? table->FindField(s.name) : nullptr;
+            if (!info || info->prefKey.empty()) {
+                std::cerr << "quorvex: Modules." << s.name << " is saved but has no key in its table\n";
+                std::abort();
+            }
+            out.push_back(info->prefKey);
+        }
+        return out;
+    }();
+    return keys[static_cast<size_t>(&f - kSaved)];
+}
 
 void Store(const SavedField& f) {
     std::visit(
         [&](auto* field) {
             using T = std::remove_pointer_t<decltype(field)>;
-            if constexpr (std::is_same_v<T, int>) Save(f.key, *field);
-            else if constexpr (std::is_same_v<T, std::string>) Save(f.key, *field);
-            else if constexpr (std::is_same_v<T, std::vector<std::string>>) Save(f.key, Modules::JoinCodes(*field));
-            else if (IsBestScore(f)) Save(f.key, eng::RoundToInt(*field));
-            else Save(f.key, Modules::FormatThousandths(*field));
+            if constexpr (std::is_same_v<T, int>) Save(KeyOf(f), *field);
+            else if constexpr (std::is_same_v<T, std::string>) Save(KeyOf(f), *field);
+            else if constexpr (std::is_same_v<T, std::vector<std::string>>) Save(KeyOf(f), Modules::JoinCodes(*field));
+            else if (IsBestScore(f)) Save(KeyOf(f), eng::RoundToInt(*field));
+            else Save(KeyOf(f), Modules::FormatThousandths(*field));
         },
         f.field);
 }
@@ -101,17 +127,17 @@ void Load(const SavedField& f) {
         [&](auto* field) {
             using T = std::remove_pointer_t<decltype(field)>;
             if constexpr (std::is_same_v<T, int>) {
-                *field = Modules::IntParseFast(Read(f.key, f.fallback));
+                *field = Modules::IntParseFast(Read(KeyOf(f), f.fallback));
             } else if constexpr (std::is_same_v<T, std::string>) {
-                *field = Read(f.key, f.fallback);
+                *field = Read(KeyOf(f), f.fallback);
             } else if constexpr (std::is_same_v<T, std::vector<std::string>>) {
-                *field = Modules::SplitCodes(Read(f.key, f.fallback));
+                *field = Modules::SplitCodes(Read(KeyOf(f), f.fallback));
             } else if (IsBestScore(f)) {
                 // The stored best score is a whole number; so is the fallback,
                 // so a reload after a fractional best score parses the same way.
-                *field = static_cast<float>(Modules::IntParseFast(Read(f.key, std::to_string(eng::RoundToInt(*field)))));
+                *field = static_cast<float>(Modules::IntParseFast(Read(KeyOf(f), std::to_string(eng::RoundToInt(*field)))));
             } else {
-                *field = Modules::ParseThousandths(Read(f.key, f.fallback));
+                *field = Modules::ParseThousandths(Read(KeyOf(f), f.fallback));
             }
         },
         f.field);
@@ -357,7 +383,7 @@ void Modules::LoadDataSave() {
     if (prefs.GetInt("SaveVersionCode", 0) != versionCode) {
         prefs.SetInt("SaveVersionCode", versionCode);
         for (const SavedField& f : kSaved)
-            if (f.dropOnNewFormat) SaveLoadData::DeleteVar(f.key);
+            if (f.dropOnNewFormat) SaveLoadData::DeleteVar(KeyOf(f));
     }
 
     LoadGroup(Group::track);
