@@ -22,6 +22,7 @@
 #include "engine/platform/Preferences.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/DrawList2D.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Fonts.h"

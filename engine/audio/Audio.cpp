@@ -6,6 +6,7 @@
 
 #include "engine/audio/Mixer.h"
 #include "engine/audio/Synth.h"
+#include "engine/core/Content.h"
 #include "engine/core/Log.h"
 
 namespace eng {
@@ -166,5 +167,26 @@ void AudioSource::ReleaseVoice() {
     Mixer::Get().Release(voice_);
     voice_ = -1;
 }
+
+// Sound recipes are content: content/sounds/<name>.json.
+static const bool audioClipKindRegistered = [] {
+    Content::RegisterAssetKind(
+        std::type_index(typeid(AudioClip)), "AudioClip", "sounds", [](const Json& j, LoadContext& ctx) -> std::unique_ptr<Asset> {
+            auto clip = std::make_unique<AudioClip>();
+            Json rest = j;
+            // The recipe's own numbers belong to the synthesiser, which checks them.
+            if (auto it = rest.find("params"); it != rest.end()) {
+                if (!it->is_object()) {
+                    ctx.field = "AudioClip.params";
+                    ctx.Fail("expected an object, got " + it->dump());
+                }
+                clip->params = *it;
+                rest.erase(it);
+            }
+            Content::ReadAssetFields(*clip, rest, ctx, "AudioClip");
+            return clip;
+        });
+    return true;
+}();
 
 }  // namespace eng

@@ -7,12 +7,10 @@
 #include <set>
 #include <utility>
 
-#include "engine/audio/Audio.h"
 #include "engine/core/JsonFile.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
-#include "engine/render/MeshRenderer.h"
 
 #ifndef QUORVEX_CONTENT_DIR
 #define QUORVEX_CONTENT_DIR "content"
@@ -32,41 +30,10 @@ struct AssetKind {
     Content::AssetReader read;
 };
 
-template <class T> void ReadAssetFields(T& asset, const Json& j, LoadContext& ctx, const char* typeName) {
-    ctx.field = typeName;
-    detail::ReadStruct(&asset, StructInfo<T>::Fields(), j, ctx, typeName);
-    ctx.field.clear();
-}
-
-std::unique_ptr<Asset> ReadMaterial(const Json& j, LoadContext& ctx) {
-    auto m = std::make_unique<Material>();
-    ReadAssetFields(*m, j, ctx, "Material");
-    return m;
-}
-
-std::unique_ptr<Asset> ReadAudioClip(const Json& j, LoadContext& ctx) {
-    auto clip = std::make_unique<AudioClip>();
-    Json rest = j;
-    // The recipe's own numbers belong to the synthesiser, which checks them.
-    if (auto it = rest.find("params"); it != rest.end()) {
-        if (!it->is_object()) {
-            ctx.field = "AudioClip.params";
-            ctx.Fail("expected an object, got " + it->dump());
-        }
-        clip->params = *it;
-        rest.erase(it);
-    }
-    ReadAssetFields(*clip, rest, ctx, "AudioClip");
-    return clip;
-}
-
-// Built-in kinds first; other modules add theirs (RegisterAssetKind) from
-// static initialisers, hence the function-local list.
+// Each module adds its kinds (RegisterAssetKind) from static initialisers,
+// hence the function-local list.
 std::vector<AssetKind>& AssetKinds() {
-    static std::vector<AssetKind> kinds = {
-        {std::type_index(typeid(Material)), "Material", "materials", &ReadMaterial},
-        {std::type_index(typeid(AudioClip)), "AudioClip", "sounds", &ReadAudioClip},
-    };
+    static std::vector<AssetKind> kinds;
     return kinds;
 }
 
@@ -635,7 +602,11 @@ std::vector<std::string> Content::CheckAll(const std::string& root, size_t* file
                 ReadContentFile(file, rel);
             } else {
                 std::string known = "prefabs/, scenes/, config/, text/";
-                for (const auto& k : AssetKinds()) known += ", " + k.folder + "/";
+                // By name: the modules register their kinds in no set order.
+                std::vector<std::string> folders;
+                for (const auto& k : AssetKinds()) folders.push_back(k.folder);
+                std::sort(folders.begin(), folders.end());
+                for (const auto& f : folders) known += ", " + f + "/";
                 for (const auto& [f, e] : S().expanders) known += ", " + f + "/";
                 report(rel + ": unknown content file (expected under " + known + ")");
             }

@@ -56,6 +56,12 @@ public:
     // reports problems through ctx.Fail; the loader sets assetName.
     using AssetReader = std::function<std::unique_ptr<Asset>(const Json& j, LoadContext& ctx)>;
     static void RegisterAssetKind(std::type_index kind, std::string typeName, std::string folder, AssetReader read);
+    // For a reader: the asset's reflected fields from j, errors naming typeName.
+    template <class T> static void ReadAssetFields(T& asset, const Json& j, LoadContext& ctx, const char* typeName) {
+        ctx.field = typeName;
+        detail::ReadStruct(&asset, StructInfo<T>::Fields(), j, ctx, typeName);
+        ctx.field.clear();
+    }
 
     // A settings file content/config/<name>.json is read by its owner when
     // the game starts; the owner registers here the check it applies then

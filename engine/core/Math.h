@@ -162,4 +162,11 @@ struct Mat4 {
 inline int RoundToInt(double v) { return static_cast<int>(std::nearbyint(v)); }
 inline long long RoundToLong(double v) { return static_cast<long long>(std::nearbyint(v)); }
 
+// An axis-aligned box by its centre and full size (meshes, colliders).
+struct Bounds {
+    Vec3 center{};
+    Vec3 size{};
+    friend bool operator==(const Bounds&, const Bounds&) = default;
+};
+
 }  // namespace eng

@@ -10,8 +10,8 @@
 #include <limits>
 #include <vector>
 
+#include "engine/core/Math.h"
 #include "engine/core/Reflect.h"
-#include "engine/render/Mesh.h"   // Bounds
 
 namespace eng {
 

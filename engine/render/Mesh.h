@@ -11,12 +11,6 @@
 
 namespace eng {
 
-struct Bounds {
-    Vec3 center{};
-    Vec3 size{};
-    friend bool operator==(const Bounds&, const Bounds&) = default;
-};
-
 struct MeshVertex {
     Vec3 position;
     Vec3 normal;

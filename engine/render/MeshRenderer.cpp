@@ -1,5 +1,6 @@
 #include "engine/render/MeshRenderer.h"
 
+#include "engine/core/Content.h"
 #include "engine/render/Mesh.h"
 
 namespace eng {
@@ -17,5 +18,16 @@ float Material::GetFloat(const std::string& name) const {
 }
 
 Mesh* MeshRenderer::sharedMesh() const { return MeshLibrary::Get(mesh, size); }
+
+// Materials are content: content/materials/<name>.json.
+static const bool materialKindRegistered = [] {
+    Content::RegisterAssetKind(std::type_index(typeid(Material)), "Material", "materials",
+                               [](const Json& j, LoadContext& ctx) -> std::unique_ptr<Asset> {
+                                   auto m = std::make_unique<Material>();
+                                   Content::ReadAssetFields(*m, j, ctx, "Material");
+                                   return m;
+                               });
+    return true;
+}();
 
 }  // namespace eng

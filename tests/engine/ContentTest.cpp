@@ -439,7 +439,8 @@ TEST_F(ContentTest, CheckAllReportsEveryBrokenFileOnce) {
     size_t files = 0;
     std::vector<std::string> errors = Content::CheckAll(dir_.string(), &files);
     const std::vector<std::string> expected = {
-        "misc/thing.json: unknown content file (expected under prefabs/, scenes/, config/, text/, materials/, sounds/",
+        "misc/thing.json: unknown content file (expected under prefabs/, scenes/, config/, text/, anim/clips/, "
+        "anim/controllers/, icons/, materials/, sounds/",
         "prefabs/bad_field.json: BadField: BoxCollider.sise: unknown field",
         "prefabs/notes.txt: not a content file (content files are .json)",
         "scenes/Main.json: objects[1]: prefab: no prefab named \"gone\"",
