@@ -2,6 +2,13 @@
 
 #include "game/state/Modules.h"
 
+// The store saves and loads the chosen language by these codes.
+static const bool languagesGiven = [] {
+    Modules::languageCodes = &AllLanguages::listLangShort;
+    Modules::languageSupport = &AllLanguages::listSupport;
+    return true;
+}();
+
 int AllLanguages::IndexOfShort(const std::string& code) {
     for (size_t i = 0; i < listLangShort.size(); ++i)
         if (listLangShort[i] == code) return static_cast<int>(i);

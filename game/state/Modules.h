@@ -49,6 +49,12 @@ public:
 
     // ---- settings --------------------------------------------------------
     static inline int indexLanguage = 0;
+    // The text table's language codes (indexLanguage indexes them) and which
+    // of them are offered: given by the text table itself when the game
+    // loads (AllLanguages), so the store that saves the choice needs no
+    // part of the game above it. Empty until then.
+    static inline const std::vector<std::string>* languageCodes = nullptr;
+    static inline const std::vector<bool>* languageSupport = nullptr;
     static inline int autoCheckLang = 1;
     static inline int volumeBackground = 1;
     static inline int volumeAction = 1;

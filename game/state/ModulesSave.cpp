@@ -12,7 +12,6 @@
 #include "engine/core/Reflect.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/Preferences.h"
-#include "game/services/AllLanguages.h"
 #include "game/state/GameClock.h"
 #include "game/state/Modules.h"
 #include "game/state/SaveLoadData.h"
@@ -86,6 +85,15 @@ const SavedField kSaved[] = {
     SAVED(dataChallengeOld, "", Group::goals),
 };
 #undef SAVED
+
+// Index of a two-letter code in the text table's codes, -1 when it is not there.
+int IndexOfLanguage(const std::string& code) {
+    if (!Modules::languageCodes) return -1;
+    const auto& codes = *Modules::languageCodes;
+    for (size_t i = 0; i < codes.size(); ++i)
+        if (codes[i] == code) return static_cast<int>(i);
+    return -1;
+}
 
 bool IsBestScore(const SavedField& f) { return f.fallback == nullptr; }
 
@@ -289,7 +297,8 @@ void Modules::SavePointRunTerrain() { SaveField(&pointRunTerrain); }
 void Modules::SavePointHeroTerrain() { SaveField(&pointHeroTerrain); }
 
 void Modules::SaveSettingValue() {
-    const auto& codes = AllLanguages::listLangShort;
+    static const std::vector<std::string> none;
+    const auto& codes = languageCodes ? *languageCodes : none;
     if (indexLanguage >= 0 && indexLanguage < static_cast<int>(codes.size())) {
         Save("SaveSetLanguage", codes[static_cast<size_t>(indexLanguage)]);
     } else {
@@ -355,11 +364,12 @@ void Modules::LoadDataSave() {
     LoadGroup(Group::progress);
 
     // Language: the device's, once, if the game has it; else the saved one.
-    const auto& support = AllLanguages::listSupport;
+    static const std::vector<bool> noSupport;
+    const auto& support = languageSupport ? *languageSupport : noSupport;
     LoadGroup(Group::language);
     bool settled = false;
     if (autoCheckLang == 1) {
-        int index = AllLanguages::IndexOfShort(LanguageCode(eng::Device::Language()));
+        int index = IndexOfLanguage(LanguageCode(eng::Device::Language()));
         if (index >= 0 && static_cast<size_t>(index) < support.size() && support[static_cast<size_t>(index)]) {
             indexLanguage = index;
             autoCheckLang = 0;
@@ -369,7 +379,7 @@ void Modules::LoadDataSave() {
         }
     }
     if (!settled) {
-        int index = AllLanguages::IndexOfShort(Read("SaveSetLanguage", "EN"));
+        int index = IndexOfLanguage(Read("SaveSetLanguage", "EN"));
         if (index < 0) index = 0;
         if (static_cast<size_t>(index) < support.size() && support[static_cast<size_t>(index)]) indexLanguage = index;
     }
