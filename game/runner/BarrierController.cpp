@@ -14,7 +14,7 @@ void BarrierController::Hide() { gameObject()->SetActive(false); }
 
 void BarrierController::CallStart() {
     // No obstacles in the tutorial: its own hurdles teach the moves.
-    if (GameConstants::Get_TutorialValue() == 0) {
+    if (!GameConstants::TutorialDone()) {
         Hide();
         return;
     }

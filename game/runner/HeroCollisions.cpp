@@ -209,7 +209,8 @@ void HeroController::OnCollisionExit(const eng::Collision& collision) {
 
 void HeroController::ColliderObjectSlowSpeed(TypeCollider type, eng::GameObject* enemy, TypeCollider sideofhit) {
     eng::Input::Pulse(eng::Input::Haptic::Medium);
-    if (Modules::statusGame != StatusGame::play || !TutorialDone()) return;   // no stumbles while learning
+    // No stumbles while learning.
+    if (Modules::statusGame != StatusGame::play || !GameConstants::TutorialDone()) return;
 
     const int hitIndex = sideofhit == TypeCollider::left ? 1 : sideofhit == TypeCollider::right ? 2 : 3;
     // The chaser is at the hero at 0; it cannot come closer than that.

@@ -59,8 +59,6 @@ eng::Rigidbody* HeroController::Body() const { return gameObject()->GetComponent
 
 bool HeroController::FlightActive() const { return Modules::useJumper || Modules::useRocket || Modules::useCable; }
 
-bool HeroController::TutorialDone() const { return GameConstants::Get_TutorialValue() != 0; }
-
 eng::Vec3 HeroController::LaneCentre(int lane) const {
     return eng::Vec3{moveLeftRight * static_cast<float>(lane), gameObject()->position().y, 0};
 }
@@ -136,7 +134,7 @@ void HeroController::Update() {
 // Swipes
 
 bool HeroController::TutorialAllows(int swipe) const {
-    if (TutorialDone()) return true;
+    if (GameConstants::TutorialDone()) return true;
     if (DisableControls) return false;
     return CurrentTutorialStep() == swipe - 1;
 }
@@ -159,8 +157,8 @@ void TriggerBoard(const eng::Ref<eng::GameObject>& board, const char* trigger) {
 void HeroController::MoveLeft(bool checkMoreMove) {
     if (Modules::statusGame != StatusGame::play || !TutorialAllows(1)) return;
     if (Modules::useSkis && skisNow) TriggerBoard(skisNow, "RightDoor");
-    if (numberLaneOld == -1 && (!TutorialDone() || Modules::useBonus || Modules::useJumper || Modules::useRocket ||
-                                Modules::useCable))
+    if (numberLaneOld == -1 && (!GameConstants::TutorialDone() || Modules::useBonus || Modules::useJumper ||
+                                Modules::useRocket || Modules::useCable))
         return;
     if (!(doneBackHero && doneMoveLeftRight)) {
         if (checkMoreMove) addMoreMove = 1;
@@ -173,8 +171,8 @@ void HeroController::MoveLeft(bool checkMoreMove) {
 void HeroController::MoveRight(bool checkMoreMove) {
     if (Modules::statusGame != StatusGame::play || !TutorialAllows(2)) return;
     if (Modules::useSkis && skisNow) TriggerBoard(skisNow, "LeftDoor");
-    if (numberLaneOld == 1 && (!TutorialDone() || Modules::useBonus || Modules::useJumper || Modules::useRocket ||
-                               Modules::useCable))
+    if (numberLaneOld == 1 && (!GameConstants::TutorialDone() || Modules::useBonus || Modules::useJumper ||
+                               Modules::useRocket || Modules::useCable))
         return;
     if (!(doneBackHero && doneMoveLeftRight)) {
         if (checkMoreMove) addMoreMove = 2;
@@ -464,7 +462,7 @@ void HeroController::ApplyColliderRoll(bool rolling) {
 }
 
 void HeroController::StartRoll() {
-    if (!TutorialDone()) {
+    if (!GameConstants::TutorialDone()) {
         // The tutorial's trigger held the world still for this swipe.
         Modules::speedGame = 0.78f;
         if (auto trigger = TutorialTriggerScript::instance) trigger->TriggerAnimation();

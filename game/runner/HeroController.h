@@ -249,7 +249,6 @@ public:
 private:
     eng::Rigidbody* Body() const;
     bool FlightActive() const;           // trampoline, jetpack or hoverbike
-    bool TutorialDone() const;
     // The tutorial lets only the swipe of its current step through.
     bool TutorialAllows(int swipe) const;
     void AcceptSwipe(eng::AudioClip* sound);

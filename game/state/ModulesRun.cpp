@@ -122,7 +122,7 @@ void Modules::ResetGame() {
     SetActiveIf(panelBGEffectBonus, false);
     SetActiveIf(panelTextEffectBonus, false);
 
-    if (GameConstants::Get_TutorialValue() == 0) {
+    if (!GameConstants::TutorialDone()) {
         stepGuide = 0;
         ResetGuidePanel();
     }

@@ -57,8 +57,6 @@ void TerrainController::SetUpTerrains() {
 
 // ---- helpers ------------------------------------------------------------------
 
-bool TerrainController::TutorialDone() const { return GameConstants::Get_TutorialValue() != 0; }
-
 int TerrainController::SceneCodeCount(int scene) const {
     if (!poolTerrains || scene < 0 || scene >= static_cast<int>(poolTerrains->listSceneTerrain.size())) return 0;
     return static_cast<int>(poolTerrains->listSceneTerrain[static_cast<size_t>(scene)].listTerrain.size());
@@ -108,7 +106,7 @@ void TerrainController::AddNewTerrain(bool handleSafe) {
     }
 
     // The tutorial repeats the scene's first pieces.
-    if (!TutorialDone() && runCodeTerrain >= maxShowTerrainFront) runCodeTerrain = 0;
+    if (!GameConstants::TutorialDone() && runCodeTerrain >= maxShowTerrainFront) runCodeTerrain = 0;
 
     const int position = runCodeTerrain;
     eng::Ref<TerrainInformation> piece =
@@ -212,7 +210,7 @@ void TerrainController::LateUpdate() {
         if (!newest || PieceZ(newest) >= -destanShowMore) Recycle();
     }
 
-    if (TutorialDone() && runFront >= 0) {
+    if (GameConstants::TutorialDone() && runFront >= 0) {
         Modules::scorePlayer += d * pointBySpeed * static_cast<float>(Modules::xPointPlayer);
         scoreText = FormatScore(Modules::scorePlayer);
         if (eng::GameObject* label = Modules::textScorePlay.get())
@@ -229,7 +227,7 @@ std::string TerrainController::FormatScore(float score) {
 // ---- speed -----------------------------------------------------------------------
 
 void TerrainController::UpdateSpeedMap() {
-    if (Modules::statusGame == StatusGame::play && TutorialDone()) {
+    if (Modules::statusGame == StatusGame::play && GameConstants::TutorialDone()) {
         if (Modules::speedGame > Modules::maxSpeedGame) {
             Modules::speedGame = Modules::maxSpeedGame;
             return;   // the ramp is over for this run
@@ -355,7 +353,7 @@ eng::Vec4 TerrainController::GetPointRunTerrain() {
     if (eng::GameObject* hero = Modules::mainCharacter.get())
         if (auto* controller = hero->GetComponent<HeroController>()) ground = controller->GetGroundNear();
     listCodeTerrain.clear();
-    if (idx < 0) idx += TutorialDone() ? SceneCodeCount(indexScenesNow) : maxShowTerrainFront;
+    if (idx < 0) idx += GameConstants::TutorialDone() ? SceneCodeCount(indexScenesNow) : maxShowTerrainFront;
     const float y = static_cast<float>(idx);
 
     if (listShowTerrain.size() < 2) {
