@@ -16,14 +16,6 @@
 
 namespace {
 
-// Constant-speed step towards a target that stops exactly on it.
-eng::Vec3 MoveTowards(const eng::Vec3& from, const eng::Vec3& to, float maxStep) {
-    const eng::Vec3 d = to - from;
-    const float len = d.Length();
-    if (len <= maxStep || len == 0) return to;
-    return from + d * (maxStep / len);
-}
-
 // The ground and ceiling rays see solid things only, never pickups or the
 // hero's own volume.
 int SolidMask() {
@@ -253,7 +245,7 @@ void HeroController::RunMoveHero() {
     if (stopMoveLeftRight || !mesStartMove) return;
     const eng::Vec3 p = gameObject()->position();
     const eng::Vec3 target{moveLeftRight * static_cast<float>(numberLaneNew), p.y, 0};
-    PlaceAt(MoveTowards(eng::Vec3{p.x, p.y, 0}, target, speedMove * eng::Time::deltaTime));
+    PlaceAt(eng::MoveTowards(eng::Vec3{p.x, p.y, 0}, target, speedMove * eng::Time::deltaTime));
     if ((target.x - gameObject()->position().x) * static_cast<float>(sightCheckMove) <= 0) SetDoneMoveLeftRight();
 }
 
@@ -369,8 +361,8 @@ void HeroController::RunJumpHero() {
     // Per frame on purpose: the rise eases off after the same number of frames.
     timeBeginJump = std::min(timeBeginJump + kRiseSlowStep, kRiseSlowMax);
     const eng::Vec3 p = gameObject()->position();
-    PlaceAt(MoveTowards(eng::Vec3{p.x, p.y, 0}, eng::Vec3{p.x, maxHeightJump, 0},
-                        (speedJump / timeBeginJump) * eng::Time::deltaTime));
+    PlaceAt(eng::MoveTowards(eng::Vec3{p.x, p.y, 0}, eng::Vec3{p.x, maxHeightJump, 0},
+                             (speedJump / timeBeginJump) * eng::Time::deltaTime));
     const float y = gameObject()->position().y;
     if (maxHeightJump - y <= 0) {
         SetFallJumpHero();
@@ -536,8 +528,8 @@ void HeroController::RunBackHero() {
         break;
     }
     const eng::Vec3 now = gameObject()->position();
-    PlaceAt(MoveTowards(eng::Vec3{now.x, now.y, 0}, eng::Vec3{oldPointBefore.x, now.y, 0},
-                        speedBack * eng::Time::deltaTime));
+    PlaceAt(eng::MoveTowards(eng::Vec3{now.x, now.y, 0}, eng::Vec3{oldPointBefore.x, now.y, 0},
+                             speedBack * eng::Time::deltaTime));
     if ((oldPointBefore.x - gameObject()->position().x) * static_cast<float>(sightCheckBack) <= 0) SetDoneBackHero();
 }
 
