@@ -332,11 +332,11 @@ void HeroController::DisableStunVFX() {
 void HeroController::SetBackObjectFollow() {
     ResetCameraFollow();
     SetCameraFollowTarget(gameObject());
-    if (eng::GameObject* gate = itemCamera.get()) eng::World::Get().Destroy(gate);
+    if (eng::GameObject* gate = itemCamera.get()) eng::Destroy(gate);
 }
 
 void HeroController::DestroyParachute() {
-    if (eng::GameObject* parachute = myParachute.get()) eng::World::Get().Destroy(parachute);
+    if (eng::GameObject* parachute = myParachute.get()) eng::Destroy(parachute);
 }
 
 // ---------------------------------------------------------------------------
@@ -374,7 +374,7 @@ void HeroController::RebornSkis() {
     // The board is used up. Its timer panel would end it as well; ending it
     // here keeps it from taking a second crash while no panel runs.
     Modules::useSkis = false;
-    if (eng::GameObject* board = skisNow.get()) eng::World::Get().Destroy(board);
+    if (eng::GameObject* board = skisNow.get()) eng::Destroy(board);
     SetAniRemoveSkis();
 
     Modules::distanceEnemy = 2;

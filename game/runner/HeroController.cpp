@@ -626,8 +626,8 @@ void HeroController::ReStart() {
 void HeroController::SetupShowMenu(int indexValue) {
     onlyShowMenu = indexValue;
     if (indexValue >= 1) {
-        if (eng::Rigidbody* body = Body()) eng::World::Get().Destroy(body);
-        if (eng::GameObject* volume = myCollider.get()) eng::World::Get().Destroy(volume);
+        if (eng::Rigidbody* body = Body()) eng::Destroy(body);
+        if (eng::GameObject* volume = myCollider.get()) eng::Destroy(volume);
     }
     if (indexValue >= 2) RemoveShadow();
 }

@@ -37,7 +37,7 @@ void SetLabel(eng::GameObject* label, const std::string& text) {
 // Creation
 
 void PageMainGame::Awake() {
-    if (auto old = instance; old && old.get() != this) eng::World::Get().Destroy(old->gameObject());
+    if (auto old = instance; old && old.get() != this) eng::Destroy(old->gameObject());
     instance = this;
     originSwipeDistX = minSwipeDistX;
     originSwipeDistY = minSwipeDistY;
@@ -134,7 +134,7 @@ void PageMainGame::CreateCharacters() {
 
     if (eng::GameObject* old = Modules::mainCharacter.get()) {
         if (auto* shadow = old->GetComponent<ShadowFixed>()) shadow->RemoveShadow();
-        eng::World::Get().Destroy(old);
+        eng::Destroy(old);
     }
     Modules::mainCharacter.reset();
 
@@ -453,7 +453,7 @@ void PageMainGame::CloseCarButton() { Invoke("CloseCarButtonNow", kCloseCarButto
 void PageMainGame::CloseCarButtonNow() {
     if (!GameConstants::TutorialDone()) return;
     if (eng::GameObject* contain = containButtonBuy.get())
-        for (int i = 0; i < contain->childCount(); ++i) eng::World::Get().Destroy(contain->GetChild(i));
+        for (int i = 0; i < contain->childCount(); ++i) eng::Destroy(contain->GetChild(i));
 }
 
 void PageMainGame::CarTUT_BTN_Clicked() {
@@ -479,7 +479,7 @@ void PageMainGame::InstantiateHanabi() {
 }
 
 void PageMainGame::DestroyHanabi() {
-    if (eng::GameObject* confetti = HanabiHolder.get()) eng::World::Get().Destroy(confetti);
+    if (eng::GameObject* confetti = HanabiHolder.get()) eng::Destroy(confetti);
     HanabiHolder.reset();
 }
 
@@ -542,7 +542,7 @@ void PageMainGame::DestroyMenu() {
             if (eng::GameObject* blob = shadow->shadowShow.get(); blob && Under(blob, page)) blob->SetParent(nullptr);
         if (Under(hero, page)) hero->SetParent(nullptr);
     }
-    eng::World::Get().Destroy(page);
+    eng::Destroy(page);
 }
 
 // ---------------------------------------------------------------------------

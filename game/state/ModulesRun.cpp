@@ -42,7 +42,7 @@ void SetActiveIf(const eng::Ref<eng::GameObject>& object, bool value) {
 void DestroyChildren(const eng::Ref<eng::GameObject>& parent) {
     eng::GameObject* p = parent.get();
     if (!p) return;
-    for (int i = 0; i < p->childCount(); ++i) eng::World::Get().Destroy(p->GetChild(i));
+    for (int i = 0; i < p->childCount(); ++i) eng::Destroy(p->GetChild(i));
 }
 
 void SetText(const eng::Ref<eng::GameObject>& label, const std::string& text) {
