@@ -100,7 +100,7 @@ bool App::Boot(std::string& error) {
     eng::Screen::dpiScale = 1;
 
     eng::GameObject* boot = eng::World::Get().CreateGameObject("StartupLoader");
-    eng::World::Get().DontDestroyOnLoad(boot);
+    eng::DontDestroyOnLoad(boot);
     boot->AddComponent<StartupLoader>();
     return true;
 }

@@ -6,6 +6,7 @@
 #include <variant>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 
 #include "app/App.h"
 #include "engine/core/World.h"
@@ -84,15 +85,195 @@ void ScriptRunner::Pointer(eng::PointerEvent::Type type, double x, double y) {
     app_.Frame();
 }
 
+// One script line as a handler sees it: its number and its words, the
+// command first.
+struct ScriptRunner::Line {
+    int no;
+    const std::vector<Word>& words;
+    const std::string& arg(size_t i) const { return words[i].text; }
+};
+
+struct ScriptRunner::Commands {
+    // A handler's outcome: empty to go on with the next line, else the
+    // script ends with that exit status.
+    using Outcome = std::optional<int>;
+    using Handler = Outcome (*)(ScriptRunner&, const Line&);
+    struct Row {
+        const char* name;
+        size_t args;         // exactly this many words after the name
+        const char* usage;   // shown when the count is wrong
+        Handler handler;
+    };
+    static const Row kTable[];
+
+    static Outcome Wait(ScriptRunner& r, const Line& l) {
+        double seconds;
+        if (!ParseNumber(l.arg(1), seconds) || seconds < 0)
+            return r.Fail(l.no, "wait: expected seconds, got \"" + l.arg(1) + "\"");
+        const long long frames = std::llround(seconds / r.app_.options().dt);
+        for (long long i = 0; i < frames && !r.app_.QuitRequested(); ++i) r.app_.Frame();
+        return {};
+    }
+    static Outcome Frames(ScriptRunner& r, const Line& l) {
+        long long n;
+        if (!ParseInt(l.arg(1), n) || n < 0)
+            return r.Fail(l.no, "frames: expected a whole number, got \"" + l.arg(1) + "\"");
+        for (long long i = 0; i < n && !r.app_.QuitRequested(); ++i) r.app_.Frame();
+        return {};
+    }
+    static Outcome State(ScriptRunner& r, const Line&) {
+        r.out_ << r.app_.State().dump() << std::endl;
+        return {};
+    }
+    static Outcome Get(ScriptRunner& r, const Line& l) {
+        eng::Json v;
+        std::string error;
+        if (!r.app_.Get(l.arg(1), v, error)) return r.Fail(l.no, error);
+        r.out_ << eng::Json{{l.arg(1), v}}.dump() << std::endl;
+        return {};
+    }
+    static Outcome Set(ScriptRunner& r, const Line& l) {
+        std::string error;
+        if (!r.app_.Set(l.arg(1), ValueOf(l.words[2]), error)) return r.Fail(l.no, error);
+        return {};
+    }
+    static Outcome Pref(ScriptRunner& r, const Line& l) {
+        auto raw = eng::Preferences::Get().GetRaw(l.arg(1));
+        eng::Json v = nullptr;
+        if (raw) std::visit([&](const auto& x) { v = x; }, *raw);
+        r.out_ << eng::Json{{l.arg(1), v}}.dump() << std::endl;
+        return {};
+    }
+    static Outcome SetPref(ScriptRunner& r, const Line& l) {
+        auto& prefs = eng::Preferences::Get();
+        const std::string& key = l.arg(1);
+        const std::string& type = l.arg(2);
+        const std::string& value = l.arg(3);
+        if (type == "int") {
+            long long n;
+            if (!ParseInt(value, n) || n < INT32_MIN || n > INT32_MAX)
+                return r.Fail(l.no, "setpref: \"" + value + "\" is not an int");
+            prefs.SetInt(key, static_cast<int>(n));
+        } else if (type == "float") {
+            double d;
+            if (!ParseNumber(value, d)) return r.Fail(l.no, "setpref: \"" + value + "\" is not a float");
+            prefs.SetFloat(key, static_cast<float>(d));
+        } else if (type == "string") {
+            prefs.SetString(key, value);
+        } else {
+            return r.Fail(l.no, "setpref: type must be int, float or string, got \"" + type + "\"");
+        }
+        if (!prefs.Save()) return r.Fail(l.no, "setpref: the preferences could not be written", 1);
+        return {};
+    }
+    static Outcome Screenshot(ScriptRunner& r, const Line& l) {
+        std::string error;
+        if (!r.app_.Screenshot(l.arg(1), error)) return r.Fail(l.no, error, r.app_.windowed() ? 1 : 2);
+        return {};
+    }
+    static Outcome Quit(ScriptRunner&, const Line&) { return 0; }
+
+    // press, move and tap share their two coordinates.
+    static bool Coordinates(ScriptRunner& r, const Line& l, double& x, double& y, Outcome& failed) {
+        if (ParseNumber(l.arg(1), x) && ParseNumber(l.arg(2), y)) return true;
+        failed = r.Fail(l.no, l.arg(0) + ": expected two numbers, got \"" + l.arg(1) + " " + l.arg(2) + "\"");
+        return false;
+    }
+    static Outcome Press(ScriptRunner& r, const Line& l) {
+        double x, y;
+        Outcome failed;
+        if (!Coordinates(r, l, x, y, failed)) return failed;
+        if (r.pressed_) return r.Fail(l.no, l.arg(0) + ": the pointer is already pressed (release first)");
+        r.Pointer(eng::PointerEvent::Type::Down, x, y);
+        r.pressed_ = true;
+        return {};
+    }
+    static Outcome Tap(ScriptRunner& r, const Line& l) {
+        Outcome pressed = Press(r, l);
+        if (pressed) return pressed;
+        r.Pointer(eng::PointerEvent::Type::Up, r.lastX_, r.lastY_);
+        r.pressed_ = false;
+        return {};
+    }
+    static Outcome Move(ScriptRunner& r, const Line& l) {
+        double x, y;
+        Outcome failed;
+        if (!Coordinates(r, l, x, y, failed)) return failed;
+        if (!r.pressed_) return r.Fail(l.no, "move: nothing is pressed (press first)");
+        r.Pointer(eng::PointerEvent::Type::Move, x, y);
+        return {};
+    }
+    static Outcome Release(ScriptRunner& r, const Line& l) {
+        if (!r.pressed_) return r.Fail(l.no, "release: nothing is pressed");
+        r.Pointer(eng::PointerEvent::Type::Up, r.lastX_, r.lastY_);
+        r.pressed_ = false;
+        return {};
+    }
+    static Outcome Swipe(ScriptRunner& r, const Line& l) {
+        const std::string& dir = l.arg(1);
+        double dx = 0, dy = 0;
+        if (dir == "left") dx = -1;
+        else if (dir == "right") dx = 1;
+        else if (dir == "up") dy = -1;
+        else if (dir == "down") dy = 1;
+        else return r.Fail(l.no, "swipe: expected left, right, up or down, got \"" + dir + "\"");
+        if (r.pressed_) return r.Fail(l.no, "swipe: the pointer is already pressed (release first)");
+        const double cx = r.app_.options().screenWidth / 2.0, cy = r.app_.options().screenHeight / 2.0;
+        constexpr double kLength = 200;
+        r.Pointer(eng::PointerEvent::Type::Down, cx, cy);
+        for (int i = 1; i <= 3; ++i)
+            r.Pointer(eng::PointerEvent::Type::Move, cx + dx * kLength * i / 3, cy + dy * kLength * i / 3);
+        r.Pointer(eng::PointerEvent::Type::Up, r.lastX_, r.lastY_);
+        return {};
+    }
+    static Outcome Key(ScriptRunner& r, const Line& l) {
+        const std::string& name = l.arg(1);
+        if (!eng::InputMap::Current().ActionForKey(name))
+            return r.Fail(l.no, "key: \"" + name + "\" is not a key the game uses (content/config/input.json)");
+        r.app_.QueueKey(name, true);
+        r.app_.Frame();
+        r.app_.QueueKey(name, false);
+        r.app_.Frame();
+        return {};
+    }
+    static Outcome Click(ScriptRunner& r, const Line& l) {
+        const std::string& path = l.arg(1);
+        eng::GameObject* o = eng::World::Get().Find(path);
+        if (!o) return r.Fail(l.no, "click: no object \"" + path + "\"");
+        auto* button = o->GetComponent<eng::ui::Button>();
+        if (!button) return r.Fail(l.no, "click: \"" + path + "\" has no Button");
+        if (!button->CanClick()) return r.Fail(l.no, "click: \"" + path + "\" is hidden or not interactable");
+        button->Click();
+        r.app_.Frame();
+        return {};
+    }
+};
+
+const ScriptRunner::Commands::Row ScriptRunner::Commands::kTable[] = {
+    {"wait", 1, "wait SECONDS", &Wait},
+    {"frames", 1, "frames N", &Frames},
+    {"state", 0, "state", &State},
+    {"get", 1, "get NAME", &Get},
+    {"set", 2, "set NAME VALUE", &Set},
+    {"pref", 1, "pref KEY", &Pref},
+    {"setpref", 3, "setpref KEY int|float|string VALUE", &SetPref},
+    {"screenshot", 1, "screenshot PATH", &Screenshot},
+    {"quit", 0, "quit", &Quit},
+    {"press", 2, "press X Y", &Press},
+    {"move", 2, "move X Y", &Move},
+    {"tap", 2, "tap X Y", &Tap},
+    {"release", 0, "release", &Release},
+    {"swipe", 1, "swipe left|right|up|down", &Swipe},
+    {"key", 1, "key NAME", &Key},
+    {"click", 1, "click OBJECT-PATH", &Click},
+};
+
 int ScriptRunner::Run(std::istream& in) {
-    using PType = eng::PointerEvent::Type;
-    constexpr PType kDown = PType::Down, kMove = PType::Move, kUp = PType::Up;
     std::string error;
     if (!app_.RunUntilReady(error)) {
         err_ << "quorvex: " << error << std::endl;
         return 1;
     }
-    const float dt = app_.options().dt;
     std::string text;
     int lineNo = 0;
     std::vector<Word> w;
@@ -102,123 +283,12 @@ int ScriptRunner::Run(std::istream& in) {
         if (!Split(text, w)) return Fail(lineNo, "unterminated quote");
         if (w.empty() || w[0].text[0] == '#') continue;
         const std::string& cmd = w[0].text;
-        const size_t args = w.size() - 1;
-        auto expect = [&](size_t n, const char* form) -> bool {
-            if (args == n) return true;
-            Fail(lineNo, std::string("usage: ") + form);
-            return false;
-        };
-        if (cmd == "wait") {
-            double seconds;
-            if (!expect(1, "wait SECONDS")) return 2;
-            if (!ParseNumber(w[1].text, seconds) || seconds < 0) return Fail(lineNo, "wait: expected seconds, got \"" + w[1].text + "\"");
-            long long frames = std::llround(seconds / dt);
-            for (long long i = 0; i < frames && !app_.QuitRequested(); ++i) app_.Frame();
-        } else if (cmd == "frames") {
-            long long n;
-            if (!expect(1, "frames N")) return 2;
-            if (!ParseInt(w[1].text, n) || n < 0) return Fail(lineNo, "frames: expected a whole number, got \"" + w[1].text + "\"");
-            for (long long i = 0; i < n && !app_.QuitRequested(); ++i) app_.Frame();
-        } else if (cmd == "state") {
-            if (!expect(0, "state")) return 2;
-            out_ << app_.State().dump() << std::endl;
-        } else if (cmd == "get") {
-            if (!expect(1, "get NAME")) return 2;
-            eng::Json v;
-            if (!app_.Get(w[1].text, v, error)) return Fail(lineNo, error);
-            out_ << eng::Json{{w[1].text, v}}.dump() << std::endl;
-        } else if (cmd == "set") {
-            if (!expect(2, "set NAME VALUE")) return 2;
-            if (!app_.Set(w[1].text, ValueOf(w[2]), error)) return Fail(lineNo, error);
-        } else if (cmd == "pref") {
-            if (!expect(1, "pref KEY")) return 2;
-            auto raw = eng::Preferences::Get().GetRaw(w[1].text);
-            eng::Json v = nullptr;
-            if (raw) std::visit([&](const auto& x) { v = x; }, *raw);
-            out_ << eng::Json{{w[1].text, v}}.dump() << std::endl;
-        } else if (cmd == "setpref") {
-            if (!expect(3, "setpref KEY int|float|string VALUE")) return 2;
-            auto& prefs = eng::Preferences::Get();
-            const std::string& type = w[2].text;
-            const std::string& value = w[3].text;
-            if (type == "int") {
-                long long n;
-                if (!ParseInt(value, n) || n < INT32_MIN || n > INT32_MAX) return Fail(lineNo, "setpref: \"" + value + "\" is not an int");
-                prefs.SetInt(w[1].text, static_cast<int>(n));
-            } else if (type == "float") {
-                double d;
-                if (!ParseNumber(value, d)) return Fail(lineNo, "setpref: \"" + value + "\" is not a float");
-                prefs.SetFloat(w[1].text, static_cast<float>(d));
-            } else if (type == "string") {
-                prefs.SetString(w[1].text, value);
-            } else {
-                return Fail(lineNo, "setpref: type must be int, float or string, got \"" + type + "\"");
-            }
-            if (!prefs.Save()) return Fail(lineNo, "setpref: the preferences could not be written", 1);
-        } else if (cmd == "screenshot") {
-            if (!expect(1, "screenshot PATH")) return 2;
-            if (!app_.Screenshot(w[1].text, error)) return Fail(lineNo, error, app_.windowed() ? 1 : 2);
-        } else if (cmd == "quit") {
-            if (!expect(0, "quit")) return 2;
-            return 0;
-        } else if (cmd == "press" || cmd == "move" || cmd == "tap") {
-            double x, y;
-            const std::string form = cmd + " X Y";
-            if (!expect(2, form.c_str())) return 2;
-            if (!ParseNumber(w[1].text, x) || !ParseNumber(w[2].text, y))
-                return Fail(lineNo, cmd + ": expected two numbers, got \"" + w[1].text + " " + w[2].text + "\"");
-            if (cmd == "move") {
-                if (!pressed_) return Fail(lineNo, "move: nothing is pressed (press first)");
-                Pointer(kMove, x, y);
-            } else {
-                if (pressed_) return Fail(lineNo, cmd + ": the pointer is already pressed (release first)");
-                Pointer(kDown, x, y);
-                pressed_ = true;
-                if (cmd == "tap") {
-                    Pointer(kUp, x, y);
-                    pressed_ = false;
-                }
-            }
-        } else if (cmd == "release") {
-            if (!expect(0, "release")) return 2;
-            if (!pressed_) return Fail(lineNo, "release: nothing is pressed");
-            Pointer(kUp, lastX_, lastY_);
-            pressed_ = false;
-        } else if (cmd == "swipe") {
-            if (!expect(1, "swipe left|right|up|down")) return 2;
-            const std::string& dir = w[1].text;
-            double dx = 0, dy = 0;
-            if (dir == "left") dx = -1;
-            else if (dir == "right") dx = 1;
-            else if (dir == "up") dy = -1;
-            else if (dir == "down") dy = 1;
-            else return Fail(lineNo, "swipe: expected left, right, up or down, got \"" + dir + "\"");
-            if (pressed_) return Fail(lineNo, "swipe: the pointer is already pressed (release first)");
-            const double cx = app_.options().screenWidth / 2.0, cy = app_.options().screenHeight / 2.0;
-            constexpr double kLength = 200;
-            Pointer(kDown, cx, cy);
-            for (int i = 1; i <= 3; ++i) Pointer(kMove, cx + dx * kLength * i / 3, cy + dy * kLength * i / 3);
-            Pointer(kUp, lastX_, lastY_);
-        } else if (cmd == "key") {
-            if (!expect(1, "key NAME")) return 2;
-            if (!eng::InputMap::Current().ActionForKey(w[1].text))
-                return Fail(lineNo, "key: \"" + w[1].text + "\" is not a key the game uses (content/config/input.json)");
-            app_.QueueKey(w[1].text, true);
-            app_.Frame();
-            app_.QueueKey(w[1].text, false);
-            app_.Frame();
-        } else if (cmd == "click") {
-            if (!expect(1, "click OBJECT-PATH")) return 2;
-            eng::GameObject* o = eng::World::Get().Find(w[1].text);
-            if (!o) return Fail(lineNo, "click: no object \"" + w[1].text + "\"");
-            auto* button = o->GetComponent<eng::ui::Button>();
-            if (!button) return Fail(lineNo, "click: \"" + w[1].text + "\" has no Button");
-            if (!button->CanClick()) return Fail(lineNo, "click: \"" + w[1].text + "\" is hidden or not interactable");
-            button->Click();
-            app_.Frame();
-        } else {
-            return Fail(lineNo, "unknown command \"" + cmd + "\"");
-        }
+        const Commands::Row* row = nullptr;
+        for (const Commands::Row& r : Commands::kTable)
+            if (cmd == r.name) row = &r;
+        if (!row) return Fail(lineNo, "unknown command \"" + cmd + "\"");
+        if (w.size() - 1 != row->args) return Fail(lineNo, std::string("usage: ") + row->usage);
+        if (const Commands::Outcome end = row->handler(*this, Line{lineNo, w})) return *end;
     }
     if (app_.LeftGame()) {
         // As the player would: the rest of the script has no game to drive.

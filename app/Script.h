@@ -35,6 +35,11 @@ public:
     static bool Split(const std::string& line, std::vector<Word>& words);
 
 private:
+    // The commands, one row each of name, argument count, usage and
+    // handler (Script.cpp); a new command is one row and one handler.
+    struct Commands;
+    struct Line;
+
     int Fail(int line, const std::string& message, int status = 2);
     // Queues one pointer event at script pixels (x, y) and runs a frame.
     void Pointer(eng::PointerEvent::Type type, double x, double y);

@@ -20,7 +20,7 @@ eng::GameObject* StartupLoader::Spawn(const std::string& prefab) {
         eng::GameObject* tmpl = eng::Content::LoadPrefab(prefab);
         eng::GameObject* made = eng::World::Get().Instantiate(*tmpl);
         made->name = tmpl->name;
-        eng::World::Get().DontDestroyOnLoad(made);
+        eng::DontDestroyOnLoad(made);
         return made;
     } catch (const eng::ContentError& e) {
         error = e.what();
@@ -38,7 +38,7 @@ bool StartupLoader::SpawnMainPage() {
     if (!controller) {
         error = pagePrefab + ": the page has no PageMainGame";
         eng::Log::Error(error);
-        eng::World::Get().Destroy(page);
+        eng::Destroy(page);
         return false;
     }
     if (eng::GameObject* rig = eng::World::Get().Find("GameScene/CameraRig")) {

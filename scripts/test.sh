@@ -4,9 +4,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/bootstrap.sh
 build=${QUORVEX_BUILD_DIR:-build}
+type=${QUORVEX_BUILD_TYPE:-RelWithDebInfo}
 # Every option said outright: the play command configures the same folder
 # with the tests off, and a cached choice must not leave nothing to run.
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEX_WERROR=ON \
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DQUORVEX_WERROR=ON \
   -DQUORVEX_TESTS=ON -DQUORVEX_BENCH=ON
 cmake --build "$build"
 "$build/content_check" content

@@ -169,4 +169,37 @@ struct Bounds {
     friend bool operator==(const Bounds&, const Bounds&) = default;
 };
 
+// A step of at most `maxStep` from `from` towards `to` at constant speed;
+// it stops exactly on the target rather than passing it.
+inline float MoveTowards(float from, float to, float maxStep) {
+    const float d = to - from;
+    if (std::fabs(d) <= maxStep) return to;
+    return from + (d > 0 ? maxStep : -maxStep);
+}
+inline Vec3 MoveTowards(const Vec3& from, const Vec3& to, float maxStep) {
+    const Vec3 d = to - from;
+    const float len = d.Length();
+    if (len <= maxStep || len == 0) return to;
+    return from + d * (maxStep / len);
+}
+
+// One step of critically damped smoothing towards `target` with smooth time
+// `smoothTime` and no speed limit; `velocity` carries over between steps. A
+// step that would pass the target lands on it and stops.
+inline Vec3 SmoothDamp(const Vec3& current, const Vec3& target, Vec3& velocity, float smoothTime, float deltaTime) {
+    const float s = smoothTime > 0.0001f ? smoothTime : 0.0001f;
+    const float omega = 2.0f / s;
+    const float x = omega * deltaTime;
+    const float k = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+    const Vec3 change = current - target;
+    const Vec3 temp = (velocity + change * omega) * deltaTime;
+    velocity = (velocity - temp * omega) * k;
+    Vec3 result = target + (change + temp) * k;
+    if (Vec3::Dot(target - current, result - target) > 0) {
+        result = target;
+        velocity = Vec3{};
+    }
+    return result;
+}
+
 }  // namespace eng

@@ -131,7 +131,7 @@ private:
     int iterating_ = 0;
 };
 
-// Shorthands for the current world.
+// Shorthands for the current world: the one spelling game code uses.
 inline GameObject* Instantiate(const GameObject& original, GameObject* parent = nullptr) {
     return World::Get().Instantiate(original, parent);
 }

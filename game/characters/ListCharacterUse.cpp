@@ -4,7 +4,7 @@
 #include "game/characters/SkisController.h"
 #include "game/state/Modules.h"
 
-void ListCharacterUse::Awake() { eng::World::Get().DontDestroyOnLoad(gameObject()); }
+void ListCharacterUse::Awake() { eng::DontDestroyOnLoad(gameObject()); }
 
 void ListCharacterUse::Start() {
     Modules::listHeroUse = listHeroUse;

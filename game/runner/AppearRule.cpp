@@ -5,7 +5,7 @@
 
 bool MayAppearOnTrack(float frontEdge) {
     // Nothing in the tutorial: its own hurdles teach the moves.
-    if (GameConstants::Get_TutorialValue() == 0) return false;
+    if (!GameConstants::TutorialDone()) return false;
     switch (Modules::statusGame) {
         case StatusGame::play:
             return true;

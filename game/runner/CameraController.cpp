@@ -96,24 +96,6 @@ bool CameraController::HeightRuleApplies() const {
     return true;
 }
 
-eng::Vec3 CameraController::SmoothDamp(const eng::Vec3& current, const eng::Vec3& target, eng::Vec3& velocity,
-                                       float smoothTime, float deltaTime) {
-    const float s = std::max(smoothTime, 0.0001f);
-    const float omega = 2.0f / s;
-    const float x = omega * deltaTime;
-    const float k = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
-    const eng::Vec3 change = current - target;
-    const eng::Vec3 temp = (velocity + change * omega) * deltaTime;
-    velocity = (velocity - temp * omega) * k;
-    eng::Vec3 result = target + (change + temp) * k;
-    // Never past the target: a step that would overshoot lands on it and stops.
-    if (eng::Vec3::Dot(target - current, result - target) > 0) {
-        result = target;
-        velocity = eng::Vec3{};
-    }
-    return result;
-}
-
 void CameraController::LateUpdate() {
     if (!mesStartFollow || !allowFollow) return;
     eng::GameObject* followed = objectFollow.get();
@@ -131,7 +113,7 @@ void CameraController::LateUpdate() {
     const float dt = eng::Time::deltaTime;
     const eng::Vec3 pointTarget = at + offset;
     const eng::Vec3 angleTarget = turn.EulerAngles() + deltaAngle;
-    self->SetPosition(SmoothDamp(self->position(), pointTarget, velocityPoint, timeFollow, dt));
+    self->SetPosition(eng::SmoothDamp(self->position(), pointTarget, velocityPoint, timeFollow, dt));
     self->SetRotation(
-        eng::Quat::Euler(SmoothDamp(self->rotation().EulerAngles(), angleTarget, velocityRotate, timeFollow, dt)));
+        eng::Quat::Euler(eng::SmoothDamp(self->rotation().EulerAngles(), angleTarget, velocityRotate, timeFollow, dt)));
 }

@@ -52,11 +52,6 @@ public:
     // Whether the height rule applies now to the followed object.
     bool HeightRuleApplies() const;
 
-    // One step of critically damped smoothing towards `target` with smooth
-    // time `smoothTime` and no speed limit; `velocity` carries over.
-    static eng::Vec3 SmoothDamp(const eng::Vec3& current, const eng::Vec3& target, eng::Vec3& velocity,
-                                float smoothTime, float deltaTime);
-
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;

@@ -96,9 +96,7 @@ void EnemyController::RunMoveNearFarFollow() {
     if (!mesMoveNearFar) return;
     eng::GameObject* self = gameObject();
     eng::Vec3 p = self->position();
-    const float maxStep = speedMove * eng::Time::deltaTime;
-    const float gap = pointFinalMove - p.z;
-    p.z = std::fabs(gap) <= maxStep ? pointFinalMove : p.z + (gap > 0 ? maxStep : -maxStep);
+    p.z = eng::MoveTowards(p.z, pointFinalMove, speedMove * eng::Time::deltaTime);
     self->SetPosition(p);
     if ((pointFinalMove - p.z) * static_cast<float>(sightCheckMove) > 0) return;
     mesMoveNearFar = false;

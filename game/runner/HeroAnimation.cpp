@@ -65,23 +65,97 @@ void HeroController::PlayOnce(eng::AnimationClip* clip, TypeAniRun type, float s
     CallAniNew(clip, type, false, speedMore, 0, -1);
 }
 
-eng::AnimationClip* HeroController::RunClip(TypeAniRun variant) const {
-    switch (variant) {
-        case T::runNormal: return aniRunNormal.get();
-        case T::runMagnet: return aniRunMagnet.get();
-        case T::runSkis: return aniRunSkis.get();
-        case T::runSkisMagnet: return aniRunSkisMagnet.get();
-        case T::runRocket: return aniRunRocket.get();
-        case T::runRocketMagnet: return aniRunRocketMagnet.get();
-        case T::runCable: return aniRunCable.get();
-        case T::runCableMagnet: return aniRunCableMagnet.get();
-        case T::runJumper: return aniRunJumper.get();
-        default: return nullptr;
-    }
+// ---------------------------------------------------------------------------
+// The clip table
+
+struct HeroController::ClipChoice {
+    Clip HeroController::*one = nullptr;       // this clip,
+    ClipList HeroController::*list = nullptr;  // or one drawn from this list
+    TypeAniRun kind = TypeAniRun::none;        // what mesAniRunNow says while it plays
+    bool loop = false;                         // else it plays once
+
+    constexpr ClipChoice() = default;
+    constexpr ClipChoice(Clip HeroController::*clip, TypeAniRun k, bool l = false) : one(clip), kind(k), loop(l) {}
+    constexpr ClipChoice(ClipList HeroController::*clips, TypeAniRun k, bool l = false)
+        : list(clips), kind(k), loop(l) {}
+};
+
+struct HeroController::VariantRow {
+    TypeAniRun variant;
+    // Where the power-up changes lead; none leaves the variant as it is.
+    TypeAniRun withMagnet, withoutMagnet, withSkis, withoutSkis;
+    // By ClipAction; an empty choice plays nothing.
+    ClipChoice clips[static_cast<size_t>(ClipAction::count)];
+};
+
+namespace {
+using H = HeroController;
+constexpr T x = T::none;
+}  // namespace
+
+// A row: the variant; what magnet on, magnet off, hoverboard on and
+// hoverboard off turn it into (x: it stays); then its clips for run, left,
+// right, jump, jumpPower, roll, fall, fallFly ({}: none). Only the sneaker
+// jumps of plain and magnet loop, until the landing. Flights have no jump,
+// roll or ground fall; the trampoline no side step either.
+const HeroController::VariantRow HeroController::kVariantRows[] = {
+    {T::runNormal, T::runMagnet, x, T::runSkis, x,
+     {{&H::aniRunNormal, T::runNormal}, {&H::aniLeftNormal, T::moveNormalLeft},
+      {&H::aniRightNormal, T::moveNormalRight}, {&H::aniJumpNormal, T::jumpNormal},
+      {&H::aniJumpPower, T::jumpPower, true}, {&H::aniDownNormal, T::downNormal},
+      {&H::aniFallNormal, T::fallNormal}, {}}},
+    {T::runMagnet, x, T::runNormal, T::runSkisMagnet, x,
+     {{&H::aniRunMagnet, T::runMagnet}, {&H::aniLeftMagnet, T::moveMagnetLeft},
+      {&H::aniRightMagnet, T::moveMagnetRight}, {&H::aniJumpMagnet, T::jumpMagnet},
+      {&H::aniJumpMagnetPower, T::jumpMagnetPower, true}, {&H::aniDownMagnet, T::downMagnet},
+      {&H::aniFallMagnet, T::fallMagnet}, {}}},
+    {T::runSkis, T::runSkisMagnet, x, x, T::runNormal,
+     {{&H::aniRunSkis, T::runSkis}, {&H::aniLeftSkis, T::moveSkisLeft}, {&H::aniRightSkis, T::moveSkisRight},
+      {&H::aniJumpSkis, T::jumpSkis}, {&H::aniJumpSkisPower, T::jumpSkisPower}, {&H::aniDownSkis, T::downSkis},
+      {&H::aniFallSkis, T::fallSkis}, {}}},
+    {T::runSkisMagnet, x, T::runSkis, x, T::runMagnet,
+     {{&H::aniRunSkisMagnet, T::runSkisMagnet}, {&H::aniLeftSkisMagnet, T::moveSkisMagnetLeft},
+      {&H::aniRightSkisMagnet, T::moveSkisMagnetRight}, {&H::aniJumpSkisMagnet, T::jumpSkisMagnet},
+      {&H::aniJumpSkisMagnetPower, T::jumpSkisMagnetPower}, {&H::aniDownSkisMagnet, T::downSkisMagnet},
+      {&H::aniFallSkisMagnet, T::fallSkisMagnet}, {}}},
+    {T::runRocket, T::runRocketMagnet, x, x, x,
+     {{&H::aniRunRocket, T::runRocket}, {&H::aniLeftRocket, T::moveRocketLeft},
+      {&H::aniRightRocket, T::moveRocketRight}, {}, {}, {}, {}, {&H::aniFallRocket, T::fallRocket}}},
+    {T::runRocketMagnet, x, T::runRocket, x, x,
+     {{&H::aniRunRocketMagnet, T::runRocketMagnet}, {&H::aniLeftRocketMagnet, T::moveRocketMagnetLeft},
+      {&H::aniRightRocketMagnet, T::moveRocketMagnetRight}, {}, {}, {}, {}, {&H::aniFallRocket, T::fallRocket}}},
+    {T::runCable, T::runCableMagnet, x, x, x,
+     {{&H::aniRunCable, T::runCable}, {&H::aniLeftCable, T::moveCableLeft}, {&H::aniRightCable, T::moveCableRight},
+      {}, {}, {}, {}, {&H::aniFallCable, T::fallCable}}},
+    {T::runCableMagnet, x, T::runCable, x, x,
+     {{&H::aniRunCableMagnet, T::runCableMagnet}, {&H::aniLeftCableMagnet, T::moveCableMagnetLeft},
+      {&H::aniRightCableMagnet, T::moveCableMagnetRight}, {}, {}, {}, {}, {&H::aniFallCable, T::fallCable}}},
+    {T::runJumper, x, x, x, x,
+     {{&H::aniRunJumper, T::runJumper}, {}, {}, {}, {}, {}, {}, {&H::aniFallJumper, T::fallJumper}}},
+};
+
+const HeroController::VariantRow* HeroController::RowOf(TypeAniRun variant) {
+    for (const VariantRow& row : kVariantRows)
+        if (row.variant == variant) return &row;
+    return nullptr;
+}
+
+const HeroController::ClipChoice* HeroController::ChoiceFor(ClipAction action) const {
+    const VariantRow* row = RowOf(typeAniRun);
+    if (!row) return nullptr;
+    const ClipChoice& choice = row->clips[static_cast<size_t>(action)];
+    return choice.kind == T::none ? nullptr : &choice;
+}
+
+eng::AnimationClip* HeroController::ClipOf(const ClipChoice& choice) const {
+    if (choice.one) return (this->*choice.one).get();
+    if (choice.list) return Pick(this->*choice.list);
+    return nullptr;
 }
 
 void HeroController::PlayRunClip() {
-    CallAniNew(RunClip(typeAniRun), typeAniRun, true, 1, Modules::moreSpeedAni, Modules::maxSpeedAni);
+    const ClipChoice* run = ChoiceFor(ClipAction::run);
+    CallAniNew(run ? ClipOf(*run) : nullptr, typeAniRun, true, 1, Modules::moreSpeedAni, Modules::maxSpeedAni);
 }
 
 bool HeroController::ClipFinished() const {
@@ -109,109 +183,30 @@ bool HeroController::CheckAniAllowSkis() const { return !Modules::useSkis && Che
 // Clips of the actions
 
 void HeroController::SetAniMoveLeftRight(bool moveLeft) {
-    eng::AnimationClip* clip = nullptr;
-    T type = T::none;
-    switch (typeAniRun) {
-        case T::runNormal:
-            clip = moveLeft ? aniLeftNormal.get() : aniRightNormal.get();
-            type = moveLeft ? T::moveNormalLeft : T::moveNormalRight;
-            break;
-        case T::runMagnet:
-            clip = moveLeft ? aniLeftMagnet.get() : aniRightMagnet.get();
-            type = moveLeft ? T::moveMagnetLeft : T::moveMagnetRight;
-            break;
-        case T::runSkis:
-            clip = moveLeft ? aniLeftSkis.get() : aniRightSkis.get();
-            type = moveLeft ? T::moveSkisLeft : T::moveSkisRight;
-            break;
-        case T::runSkisMagnet:
-            clip = moveLeft ? aniLeftSkisMagnet.get() : aniRightSkisMagnet.get();
-            type = moveLeft ? T::moveSkisMagnetLeft : T::moveSkisMagnetRight;
-            break;
-        case T::runRocket:
-            clip = moveLeft ? aniLeftRocket.get() : aniRightRocket.get();
-            type = moveLeft ? T::moveRocketLeft : T::moveRocketRight;
-            break;
-        case T::runRocketMagnet:
-            clip = moveLeft ? aniLeftRocketMagnet.get() : aniRightRocketMagnet.get();
-            type = moveLeft ? T::moveRocketMagnetLeft : T::moveRocketMagnetRight;
-            break;
-        case T::runCable:
-            clip = Pick(moveLeft ? aniLeftCable : aniRightCable);
-            type = moveLeft ? T::moveCableLeft : T::moveCableRight;
-            break;
-        case T::runCableMagnet:
-            clip = Pick(moveLeft ? aniLeftCableMagnet : aniRightCableMagnet);
-            type = moveLeft ? T::moveCableMagnetLeft : T::moveCableMagnetRight;
-            break;
-        default:
-            return;   // the trampoline has no side step
-    }
-    PlayOnce(clip, type, 0.75f);
+    const ClipChoice* side = ChoiceFor(moveLeft ? ClipAction::left : ClipAction::right);
+    if (side) PlayOnce(ClipOf(*side), side->kind, 0.75f);
 }
 
 void HeroController::SetAniJump() {
     statusHero = StatusHero::jump;
-    const bool power = Modules::usePower;
-    switch (typeAniRun) {
-        case T::runNormal:
-            if (power) CallAniNew(Pick(aniJumpPower), T::jumpPower, true, 1, 0, -1);
-            else PlayOnce(Pick(aniJumpNormal), T::jumpNormal);
-            break;
-        case T::runMagnet:
-            if (power) CallAniNew(Pick(aniJumpMagnetPower), T::jumpMagnetPower, true, 1, 0, -1);
-            else PlayOnce(Pick(aniJumpMagnet), T::jumpMagnet);
-            break;
-        case T::runSkis:
-            PlayOnce(Pick(power ? aniJumpSkisPower : aniJumpSkis), power ? T::jumpSkisPower : T::jumpSkis);
-            break;
-        case T::runSkisMagnet:
-            PlayOnce(Pick(power ? aniJumpSkisMagnetPower : aniJumpSkisMagnet),
-                     power ? T::jumpSkisMagnetPower : T::jumpSkisMagnet);
-            break;
-        default:
-            break;   // flights have no jump clip
-    }
+    const ClipChoice* jump = ChoiceFor(Modules::usePower ? ClipAction::jumpPower : ClipAction::jump);
+    if (jump) CallAniNew(ClipOf(*jump), jump->kind, jump->loop, 1, 0, -1);
 }
 
 void HeroController::SetAniDown() {
-    switch (typeAniRun) {
-        case T::runNormal: PlayOnce(Pick(aniDownNormal), T::downNormal); break;
-        case T::runMagnet: PlayOnce(Pick(aniDownMagnet), T::downMagnet); break;
-        case T::runSkis: PlayOnce(Pick(aniDownSkis), T::downSkis); break;
-        case T::runSkisMagnet: PlayOnce(Pick(aniDownSkisMagnet), T::downSkisMagnet); break;
-        default: break;
-    }
+    if (const ClipChoice* roll = ChoiceFor(ClipAction::roll)) PlayOnce(ClipOf(*roll), roll->kind);
 }
 
 void HeroController::SetAniFalling() {
     statusHero = StatusHero::fall;
     // Fall clips are optional: a character without one keeps its pose.
-    switch (typeAniRun) {
-        case T::runNormal: if (aniFallNormal) PlayOnce(aniFallNormal.get(), T::fallNormal); break;
-        case T::runMagnet: if (aniFallMagnet) PlayOnce(aniFallMagnet.get(), T::fallMagnet); break;
-        case T::runSkis: if (aniFallSkis) PlayOnce(aniFallSkis.get(), T::fallSkis); break;
-        case T::runSkisMagnet: if (aniFallSkisMagnet) PlayOnce(aniFallSkisMagnet.get(), T::fallSkisMagnet); break;
-        default: break;
-    }
+    const ClipChoice* fall = ChoiceFor(ClipAction::fall);
+    if (eng::AnimationClip* clip = fall ? ClipOf(*fall) : nullptr) PlayOnce(clip, fall->kind);
 }
 
 void HeroController::SetAniFallFly() {
-    switch (typeAniRun) {
-        case T::runRocket:
-        case T::runRocketMagnet:
-            if (aniFallRocket) PlayOnce(aniFallRocket.get(), T::fallRocket);
-            break;
-        case T::runCable:
-        case T::runCableMagnet:
-            if (aniFallCable) PlayOnce(aniFallCable.get(), T::fallCable);
-            break;
-        case T::runJumper:
-            if (aniFallJumper) PlayOnce(aniFallJumper.get(), T::fallJumper);
-            break;
-        default:
-            break;
-    }
+    const ClipChoice* fall = ChoiceFor(ClipAction::fallFly);
+    if (eng::AnimationClip* clip = fall ? ClipOf(*fall) : nullptr) PlayOnce(clip, fall->kind);
 }
 
 void HeroController::SetAniSeeSide() {
@@ -274,35 +269,25 @@ void HeroController::ReturnRunBasic() {
 
 void HeroController::SetAniAddMagnet() {
     ResetDown(false, false);
-    switch (typeAniRun) {
-        case T::runNormal: typeAniRun = T::runMagnet; break;
-        case T::runSkis: typeAniRun = T::runSkisMagnet; break;
-        case T::runRocket: typeAniRun = T::runRocketMagnet; break;
-        case T::runCable: typeAniRun = T::runCableMagnet; break;
-        default: return;
-    }
+    const VariantRow* row = RowOf(typeAniRun);
+    if (!row || row->withMagnet == T::none) return;
+    typeAniRun = row->withMagnet;
     PlayRunClip();
 }
 
 void HeroController::SetAniRemoveMagnet() {
     ResetDown(false, false);
-    switch (typeAniRun) {
-        case T::runMagnet: typeAniRun = T::runNormal; break;
-        case T::runSkisMagnet: typeAniRun = T::runSkis; break;
-        case T::runRocketMagnet: typeAniRun = T::runRocket; break;
-        case T::runCableMagnet: typeAniRun = T::runCable; break;
-        default: return;
-    }
+    const VariantRow* row = RowOf(typeAniRun);
+    if (!row || row->withoutMagnet == T::none) return;
+    typeAniRun = row->withoutMagnet;
     PlayRunClip();
 }
 
 void HeroController::SetAniRemoveSkis() {
     ResetDown(false, false);
-    switch (typeAniRun) {
-        case T::runSkis: typeAniRun = T::runNormal; break;
-        case T::runSkisMagnet: typeAniRun = T::runMagnet; break;
-        default: return;
-    }
+    const VariantRow* row = RowOf(typeAniRun);
+    if (!row || row->withoutSkis == T::none) return;
+    typeAniRun = row->withoutSkis;
     PlayRunClip();
 }
 
@@ -333,9 +318,9 @@ void HeroController::SetAniAddBonus() {
 }
 
 void HeroController::SetAniAddSkis() {
-    const T before = typeAniRun;
-    if (before != T::runNormal && before != T::runMagnet) return;
-    typeAniRun = before == T::runNormal ? T::runSkis : T::runSkisMagnet;
+    const VariantRow* row = RowOf(typeAniRun);
+    if (!row || row->withSkis == T::none) return;
+    typeAniRun = row->withSkis;
     if (aniCallSkis) {
         PlayOnce(aniCallSkis.get(), T::callSkis);
         return;

@@ -210,7 +210,8 @@ void HeroController::OnCollisionExit(const eng::Collision& collision) {
 
 void HeroController::ColliderObjectSlowSpeed(TypeCollider type, eng::GameObject* enemy, TypeCollider sideofhit) {
     eng::Input::Pulse(eng::Input::Haptic::Medium);
-    if (Modules::statusGame != StatusGame::play || !TutorialDone()) return;   // no stumbles while learning
+    // No stumbles while learning.
+    if (Modules::statusGame != StatusGame::play || !GameConstants::TutorialDone()) return;
 
     const int hitIndex = sideofhit == TypeCollider::left ? 1 : sideofhit == TypeCollider::right ? 2 : 3;
     // The chaser is at the hero at 0; it cannot come closer than that.
@@ -332,11 +333,11 @@ void HeroController::DisableStunVFX() {
 void HeroController::SetBackObjectFollow() {
     ResetCameraFollow();
     SetCameraFollowTarget(gameObject());
-    if (eng::GameObject* gate = itemCamera.get()) eng::World::Get().Destroy(gate);
+    if (eng::GameObject* gate = itemCamera.get()) eng::Destroy(gate);
 }
 
 void HeroController::DestroyParachute() {
-    if (eng::GameObject* parachute = myParachute.get()) eng::World::Get().Destroy(parachute);
+    if (eng::GameObject* parachute = myParachute.get()) eng::Destroy(parachute);
 }
 
 // ---------------------------------------------------------------------------
@@ -352,7 +353,7 @@ void HeroController::RebornSkis() {
     // The board is used up. Its timer panel would end it as well; ending it
     // here keeps it from taking a second crash while no panel runs.
     Modules::useSkis = false;
-    if (eng::GameObject* board = skisNow.get()) eng::World::Get().Destroy(board);
+    if (eng::GameObject* board = skisNow.get()) eng::Destroy(board);
     SetAniRemoveSkis();
 
     Modules::distanceEnemy = 2;

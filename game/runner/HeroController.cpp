@@ -16,14 +16,6 @@
 
 namespace {
 
-// Constant-speed step towards a target that stops exactly on it.
-eng::Vec3 MoveTowards(const eng::Vec3& from, const eng::Vec3& to, float maxStep) {
-    const eng::Vec3 d = to - from;
-    const float len = d.Length();
-    if (len <= maxStep || len == 0) return to;
-    return from + d * (maxStep / len);
-}
-
 // The ground and ceiling rays see solid things only, never pickups or the
 // hero's own volume.
 int SolidMask() {
@@ -58,8 +50,6 @@ void HeroController::Awake() {
 eng::Rigidbody* HeroController::Body() const { return gameObject()->GetComponent<eng::Rigidbody>(); }
 
 bool HeroController::FlightActive() const { return Modules::useJumper || Modules::useRocket || Modules::useCable; }
-
-bool HeroController::TutorialDone() const { return GameConstants::Get_TutorialValue() != 0; }
 
 eng::Vec3 HeroController::LaneCentre(int lane) const {
     return eng::Vec3{moveLeftRight * static_cast<float>(lane), gameObject()->position().y, 0};
@@ -136,7 +126,7 @@ void HeroController::Update() {
 // Swipes
 
 bool HeroController::TutorialAllows(int swipe) const {
-    if (TutorialDone()) return true;
+    if (GameConstants::TutorialDone()) return true;
     if (DisableControls) return false;
     return CurrentTutorialStep() == swipe - 1;
 }
@@ -159,8 +149,8 @@ void TriggerBoard(const eng::Ref<eng::GameObject>& board, const char* trigger) {
 void HeroController::MoveLeft(bool checkMoreMove) {
     if (Modules::statusGame != StatusGame::play || !TutorialAllows(1)) return;
     if (Modules::useSkis && skisNow) TriggerBoard(skisNow, "RightDoor");
-    if (numberLaneOld == -1 && (!TutorialDone() || Modules::useBonus || Modules::useJumper || Modules::useRocket ||
-                                Modules::useCable))
+    if (numberLaneOld == -1 && (!GameConstants::TutorialDone() || Modules::useBonus || Modules::useJumper ||
+                                Modules::useRocket || Modules::useCable))
         return;
     if (!(doneBackHero && doneMoveLeftRight)) {
         if (checkMoreMove) addMoreMove = 1;
@@ -173,8 +163,8 @@ void HeroController::MoveLeft(bool checkMoreMove) {
 void HeroController::MoveRight(bool checkMoreMove) {
     if (Modules::statusGame != StatusGame::play || !TutorialAllows(2)) return;
     if (Modules::useSkis && skisNow) TriggerBoard(skisNow, "LeftDoor");
-    if (numberLaneOld == 1 && (!TutorialDone() || Modules::useBonus || Modules::useJumper || Modules::useRocket ||
-                               Modules::useCable))
+    if (numberLaneOld == 1 && (!GameConstants::TutorialDone() || Modules::useBonus || Modules::useJumper ||
+                               Modules::useRocket || Modules::useCable))
         return;
     if (!(doneBackHero && doneMoveLeftRight)) {
         if (checkMoreMove) addMoreMove = 2;
@@ -255,7 +245,7 @@ void HeroController::RunMoveHero() {
     if (stopMoveLeftRight || !mesStartMove) return;
     const eng::Vec3 p = gameObject()->position();
     const eng::Vec3 target{moveLeftRight * static_cast<float>(numberLaneNew), p.y, 0};
-    PlaceAt(MoveTowards(eng::Vec3{p.x, p.y, 0}, target, speedMove * eng::Time::deltaTime));
+    PlaceAt(eng::MoveTowards(eng::Vec3{p.x, p.y, 0}, target, speedMove * eng::Time::deltaTime));
     if ((target.x - gameObject()->position().x) * static_cast<float>(sightCheckMove) <= 0) SetDoneMoveLeftRight();
 }
 
@@ -371,8 +361,8 @@ void HeroController::RunJumpHero() {
     // Per frame on purpose: the rise eases off after the same number of frames.
     timeBeginJump = std::min(timeBeginJump + kRiseSlowStep, kRiseSlowMax);
     const eng::Vec3 p = gameObject()->position();
-    PlaceAt(MoveTowards(eng::Vec3{p.x, p.y, 0}, eng::Vec3{p.x, maxHeightJump, 0},
-                        (speedJump / timeBeginJump) * eng::Time::deltaTime));
+    PlaceAt(eng::MoveTowards(eng::Vec3{p.x, p.y, 0}, eng::Vec3{p.x, maxHeightJump, 0},
+                             (speedJump / timeBeginJump) * eng::Time::deltaTime));
     const float y = gameObject()->position().y;
     if (maxHeightJump - y <= 0) {
         SetFallJumpHero();
@@ -464,7 +454,7 @@ void HeroController::ApplyColliderRoll(bool rolling) {
 }
 
 void HeroController::StartRoll() {
-    if (!TutorialDone()) {
+    if (!GameConstants::TutorialDone()) {
         // The tutorial's trigger held the world still for this swipe.
         Modules::speedGame = 0.78f;
         if (auto trigger = TutorialTriggerScript::instance) trigger->TriggerAnimation();
@@ -538,8 +528,8 @@ void HeroController::RunBackHero() {
         break;
     }
     const eng::Vec3 now = gameObject()->position();
-    PlaceAt(MoveTowards(eng::Vec3{now.x, now.y, 0}, eng::Vec3{oldPointBefore.x, now.y, 0},
-                        speedBack * eng::Time::deltaTime));
+    PlaceAt(eng::MoveTowards(eng::Vec3{now.x, now.y, 0}, eng::Vec3{oldPointBefore.x, now.y, 0},
+                             speedBack * eng::Time::deltaTime));
     if ((oldPointBefore.x - gameObject()->position().x) * static_cast<float>(sightCheckBack) <= 0) SetDoneBackHero();
 }
 
@@ -636,8 +626,8 @@ void HeroController::ReStart() {
 void HeroController::SetupShowMenu(int indexValue) {
     onlyShowMenu = indexValue;
     if (indexValue >= 1) {
-        if (eng::Rigidbody* body = Body()) eng::World::Get().Destroy(body);
-        if (eng::GameObject* volume = myCollider.get()) eng::World::Get().Destroy(volume);
+        if (eng::Rigidbody* body = Body()) eng::Destroy(body);
+        if (eng::GameObject* volume = myCollider.get()) eng::Destroy(volume);
     }
     if (indexValue >= 2) RemoveShadow();
 }

@@ -250,7 +250,6 @@ public:
 private:
     eng::Rigidbody* Body() const;
     bool FlightActive() const;           // trampoline, jetpack or hoverbike
-    bool TutorialDone() const;
     // The tutorial lets only the swipe of its current step through.
     bool TutorialAllows(int swipe) const;
     void AcceptSwipe(eng::AudioClip* sound);
@@ -288,7 +287,17 @@ private:
     static eng::AnimationClip* Pick(const ClipList& list);
     void PlayOnce(eng::AnimationClip* clip, TypeAniRun type, float speedMore = 1.0f);
     bool ClipFinished() const;
-    eng::AnimationClip* RunClip(TypeAniRun variant) const;
+    // What each run variant plays for each action, and the variant each
+    // power-up change leads to: one row per variant (HeroAnimation.cpp)
+    // pointing at the clip fields, so a new variant is one new row.
+    enum class ClipAction { run, left, right, jump, jumpPower, roll, fall, fallFly, count };
+    struct ClipChoice;
+    struct VariantRow;
+    static const VariantRow kVariantRows[];
+    static const VariantRow* RowOf(TypeAniRun variant);
+    // The current variant's choice for `action`; nullptr when it has none.
+    const ClipChoice* ChoiceFor(ClipAction action) const;
+    eng::AnimationClip* ClipOf(const ClipChoice& choice) const;
     void ApplyColliderRoll(bool rolling);
 
     // Warnings of missing parts by object and part, once each.

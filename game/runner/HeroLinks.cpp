@@ -80,6 +80,6 @@ void HeroController::RemoveShadow() {
     // A display on a menu page has no ground to cast on.
     if (auto* shadow = gameObject()->GetComponent<ShadowFixed>()) {
         shadow->RemoveShadow();
-        eng::World::Get().Destroy(shadow);
+        eng::Destroy(shadow);
     }
 }

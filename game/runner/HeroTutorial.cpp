@@ -66,7 +66,7 @@ void HeroController::SetTutorialState() {
 }
 
 void HeroController::UpdateTutorialStep() {
-    if (TutorialDone()) return;
+    if (GameConstants::TutorialDone()) return;
     if (eng::GameObject* panel = Modules::panelGameGuide.get()) panel->SetActive(true);
     Modules::stepGuide += 1;
     if (Modules::stepGuide >= 5) RemoveGuide();
@@ -74,7 +74,7 @@ void HeroController::UpdateTutorialStep() {
 }
 
 void HeroController::RemoveGuide() {
-    if (TutorialDone()) return;
+    if (GameConstants::TutorialDone()) return;
     GameConstants::Set_TutorialValue(1);
     AllowHoverbike(true);
     ReportTutorialEnded();

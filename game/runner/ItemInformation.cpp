@@ -79,7 +79,7 @@ void ItemInformation::OnEnable() {
     // for it (Should_Show_WishingStone), which arrives with the ad layer.
     // Until then the flag reads false and the stone stays away.
     const bool adLayerWantsStone = false;
-    if (GameConstants::Get_TutorialValue() == 0 || !adLayerWantsStone) Hide();
+    if (!GameConstants::TutorialDone() || !adLayerWantsStone) Hide();
 }
 
 bool ItemInformation::MayRevealNow() const {

@@ -10,7 +10,7 @@ void ShadowFixed::SetActiveShadow(bool value) {
 }
 
 void ShadowFixed::RemoveShadow() {
-    if (eng::GameObject* shadow = shadowShow.get()) eng::World::Get().Destroy(shadow);
+    if (eng::GameObject* shadow = shadowShow.get()) eng::Destroy(shadow);
     shadowShow.reset();
 }
 

@@ -18,7 +18,7 @@ eng::Collider* TutorialTriggerScript::Volume() const {
 void TutorialTriggerScript::Awake() {
     // One per track, and none once the tutorial is done.
     if ((instance && instance.get() != this) || GameConstants::Get_TutorialValue() > 0) {
-        eng::World::Get().Destroy(gameObject());
+        eng::Destroy(gameObject());
         return;
     }
     instance = this;
@@ -78,5 +78,5 @@ void TutorialTriggerScript::OnTriggerEnter(eng::Collider* other) {
 
 void TutorialTriggerScript::TriggerAnimation() {
     if (auto* character = gameObject()->GetComponent<EnemyHandler>()) character->HitwithPlayer(3);
-    eng::World::Get().Destroy(gameObject(), kRemoveDelay);
+    eng::Destroy(gameObject(), kRemoveDelay);
 }

@@ -22,8 +22,6 @@
 
 namespace {
 
-bool TutorialDone() { return GameConstants::Get_TutorialValue() != 0; }
-
 void SetActiveIf(const eng::Ref<eng::GameObject>& object, bool value) {
     if (eng::GameObject* o = object.get()) o->SetActive(value);
 }
@@ -39,7 +37,7 @@ void SetLabel(eng::GameObject* label, const std::string& text) {
 // Creation
 
 void PageMainGame::Awake() {
-    if (auto old = instance; old && old.get() != this) eng::World::Get().Destroy(old->gameObject());
+    if (auto old = instance; old && old.get() != this) eng::Destroy(old->gameObject());
     instance = this;
     originSwipeDistX = minSwipeDistX;
     originSwipeDistY = minSwipeDistY;
@@ -76,7 +74,7 @@ void PageMainGame::RegisterIntoStore() {
 
 void PageMainGame::Start() {
     ResetGame();
-    if (TutorialDone()) ShowPause();
+    if (GameConstants::TutorialDone()) ShowPause();
     else HidePause();
 }
 
@@ -136,7 +134,7 @@ void PageMainGame::CreateCharacters() {
 
     if (eng::GameObject* old = Modules::mainCharacter.get()) {
         if (auto* shadow = old->GetComponent<ShadowFixed>()) shadow->RemoveShadow();
-        eng::World::Get().Destroy(old);
+        eng::Destroy(old);
     }
     Modules::mainCharacter.reset();
 
@@ -177,7 +175,7 @@ void PageMainGame::CreateCharacters() {
 }
 
 void PageMainGame::CheckTapNow() {
-    if (Modules::autoTapPlay || !TutorialDone()) {
+    if (Modules::autoTapPlay || !GameConstants::TutorialDone()) {
         Modules::autoTapPlay = false;
         ClickPlayGame(false);
     }
@@ -263,7 +261,7 @@ void PageMainGame::EndOpening() {
     if (eng::GameObject* pause = buttonPause.get())
         if (auto* button = pause->GetComponent<eng::ui::Button>()) button->interactable = !Modules::startViewOnline;
 
-    if (TutorialDone()) SetHoverBoardButton();
+    if (GameConstants::TutorialDone()) SetHoverBoardButton();
     if (hero) {
         hero->SetupShowMenu(0);
         hero->ReStart();
@@ -271,7 +269,7 @@ void PageMainGame::EndOpening() {
     SetActiveIf(panelMissions, false);
     SetActiveIf(panelChallenge, false);
 
-    if (TutorialDone()) {
+    if (GameConstants::TutorialDone()) {
         // Seam: ShowMissionsChallenge() of the missions; SetAllowHoverbike(true) of the power-ups.
     } else if (Modules::startViewOnline) {
         // Seam: SetAllowHoverbike(true) of the power-ups.
@@ -430,7 +428,7 @@ void PageMainGame::CallButtonItemBuy(float pointX, float pointY, eng::GameObject
 void PageMainGame::CreateButtonItemBuys() {
     if (Modules::totalScoreBooster > 0)
         CallButtonItemBuy(0, 240, Modules::iconScoreBooster.get(), Modules::totalScoreBooster, "scoreBooster");
-    if (Modules::totalSkis > 0 && TutorialDone())
+    if (Modules::totalSkis > 0 && GameConstants::TutorialDone())
         CallButtonItemBuy(0, 0, Modules::iconHoveboard.get(), Modules::totalSkis, "hoveboard");
     // Seam: SetAllowHoverbike(false) of the power-ups.
 }
@@ -453,16 +451,16 @@ void PageMainGame::ReCreateButtonItemBuys() {
 void PageMainGame::CloseCarButton() { Invoke("CloseCarButtonNow", kCloseCarButtonDelay); }
 
 void PageMainGame::CloseCarButtonNow() {
-    if (!TutorialDone()) return;
+    if (!GameConstants::TutorialDone()) return;
     if (eng::GameObject* contain = containButtonBuy.get())
-        for (int i = 0; i < contain->childCount(); ++i) eng::World::Get().Destroy(contain->GetChild(i));
+        for (int i = 0; i < contain->childCount(); ++i) eng::Destroy(contain->GetChild(i));
 }
 
 void PageMainGame::CarTUT_BTN_Clicked() {
     SetActiveIf(PanelHoverBoardTutorial, false);
     SetHoverBoardButton();
     // Seam: the hero's UseSkis arrives with the power-ups.
-    if (!TutorialDone())
+    if (!GameConstants::TutorialDone())
         if (HeroController* hero = Hero()) hero->UpdateTutorialStep();
 }
 
@@ -481,7 +479,7 @@ void PageMainGame::InstantiateHanabi() {
 }
 
 void PageMainGame::DestroyHanabi() {
-    if (eng::GameObject* confetti = HanabiHolder.get()) eng::World::Get().Destroy(confetti);
+    if (eng::GameObject* confetti = HanabiHolder.get()) eng::Destroy(confetti);
     HanabiHolder.reset();
 }
 
@@ -544,7 +542,7 @@ void PageMainGame::DestroyMenu() {
             if (eng::GameObject* blob = shadow->shadowShow.get(); blob && Under(blob, page)) blob->SetParent(nullptr);
         if (Under(hero, page)) hero->SetParent(nullptr);
     }
-    eng::World::Get().Destroy(page);
+    eng::Destroy(page);
 }
 
 // ---------------------------------------------------------------------------

@@ -5,7 +5,7 @@
 
 void SoundManager::Awake() {
     if (instance && instance.get() != this) {
-        eng::World::Get().Destroy(gameObject());
+        eng::Destroy(gameObject());
         return;
     }
     instance = this;

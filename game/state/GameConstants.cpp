@@ -50,6 +50,7 @@ void GameConstants::Set_FestivalDayPony_Claimed(int n) { SetInt("EasterPony_Clai
 int GameConstants::Get_ShouldShowSaveMe() { return GetInt("ShouldShowSaveMe"); }
 void GameConstants::Set_ShouldShowSaveMe(int n) { SetInt("ShouldShowSaveMe", n); }
 int GameConstants::Get_TutorialValue() { return GetInt("GameTutorial"); }
+bool GameConstants::TutorialDone() { return Get_TutorialValue() != 0; }
 void GameConstants::Set_TutorialValue(int n) { SetInt("GameTutorial", n); }
 int GameConstants::Get_BuildTutorialValue() { return GetInt("BuildTutorial"); }
 void GameConstants::Set_BuildTutorialValue(int n) { SetInt("BuildTutorial", n); }

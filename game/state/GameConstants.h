@@ -34,6 +34,8 @@ public:
     static int Get_ShouldShowSaveMe();
     static void Set_ShouldShowSaveMe(int n);
     static int Get_TutorialValue();
+    // The player has finished the first run's tutorial (its flag is saved).
+    static bool TutorialDone();
     static void Set_TutorialValue(int n);
     static int Get_BuildTutorialValue();
     static void Set_BuildTutorialValue(int n);

@@ -43,7 +43,7 @@ void SetActiveIf(const eng::Ref<eng::GameObject>& object, bool value) {
 void DestroyChildren(const eng::Ref<eng::GameObject>& parent) {
     eng::GameObject* p = parent.get();
     if (!p) return;
-    for (int i = 0; i < p->childCount(); ++i) eng::World::Get().Destroy(p->GetChild(i));
+    for (int i = 0; i < p->childCount(); ++i) eng::Destroy(p->GetChild(i));
 }
 
 void SetText(const eng::Ref<eng::GameObject>& label, const std::string& text) {
@@ -123,7 +123,7 @@ void Modules::ResetGame() {
     SetActiveIf(panelBGEffectBonus, false);
     SetActiveIf(panelTextEffectBonus, false);
 
-    if (GameConstants::Get_TutorialValue() == 0) {
+    if (!GameConstants::TutorialDone()) {
         stepGuide = 0;
         ResetGuidePanel();
     }

@@ -20,19 +20,6 @@ void MovePiece(const eng::Ref<TerrainInformation>& piece, float dz) {
     if (piece) piece->gameObject()->Translate({0, 0, dz});
 }
 
-// "A;B;C" -> the codes; an empty text has none.
-std::vector<std::string> SplitPending(const std::string& text) {
-    std::vector<std::string> parts;
-    size_t from = 0;
-    while (true) {
-        size_t at = text.find(';', from);
-        parts.push_back(text.substr(from, at == std::string::npos ? std::string::npos : at - from));
-        if (at == std::string::npos) break;
-        from = at + 1;
-    }
-    return parts;
-}
-
 }  // namespace
 
 // ---- creation ---------------------------------------------------------------
@@ -56,8 +43,6 @@ void TerrainController::SetUpTerrains() {
 }
 
 // ---- helpers ------------------------------------------------------------------
-
-bool TerrainController::TutorialDone() const { return GameConstants::Get_TutorialValue() != 0; }
 
 int TerrainController::SceneCodeCount(int scene) const {
     if (!poolTerrains || scene < 0 || scene >= static_cast<int>(poolTerrains->listSceneTerrain.size())) return 0;
@@ -108,7 +93,7 @@ void TerrainController::AddNewTerrain(bool handleSafe) {
     }
 
     // The tutorial repeats the scene's first pieces.
-    if (!TutorialDone() && runCodeTerrain >= maxShowTerrainFront) runCodeTerrain = 0;
+    if (!GameConstants::TutorialDone() && runCodeTerrain >= maxShowTerrainFront) runCodeTerrain = 0;
 
     const int position = runCodeTerrain;
     eng::Ref<TerrainInformation> piece =
@@ -127,15 +112,11 @@ void TerrainController::AddNewTerrain(bool handleSafe) {
         int chosen = -1;
         if (!listCodeTerrain.empty()) {
             // Reproducing a remembered track: one pending code per piece.
-            std::vector<std::string> pending = SplitPending(listCodeTerrain);
+            std::vector<std::string> pending = Modules::SplitCodes(listCodeTerrain);
             auto found = std::find(alternates.begin(), alternates.end(), pending.front());
             if (found != alternates.end()) chosen = static_cast<int>(found - alternates.begin());
-            std::string rest;
-            for (size_t i = 1; i < pending.size(); ++i) {
-                if (i > 1) rest += ';';
-                rest += pending[i];
-            }
-            listCodeTerrain = rest;
+            pending.erase(pending.begin());
+            listCodeTerrain = Modules::JoinCodes(pending);
         } else {
             const int roll = eng::Random::Range(0, 100);
             if (!alternates.empty() && roll < piece->percentRan)
@@ -212,7 +193,7 @@ void TerrainController::LateUpdate() {
         if (!newest || PieceZ(newest) >= -destanShowMore) Recycle();
     }
 
-    if (TutorialDone() && runFront >= 0) {
+    if (GameConstants::TutorialDone() && runFront >= 0) {
         Modules::scorePlayer += d * pointBySpeed * static_cast<float>(Modules::xPointPlayer);
         scoreText = FormatScore(Modules::scorePlayer);
         if (eng::GameObject* label = Modules::textScorePlay.get())
@@ -229,7 +210,7 @@ std::string TerrainController::FormatScore(float score) {
 // ---- speed -----------------------------------------------------------------------
 
 void TerrainController::UpdateSpeedMap() {
-    if (Modules::statusGame == StatusGame::play && TutorialDone()) {
+    if (Modules::statusGame == StatusGame::play && GameConstants::TutorialDone()) {
         if (Modules::speedGame > Modules::maxSpeedGame) {
             Modules::speedGame = Modules::maxSpeedGame;
             return;   // the ramp is over for this run
@@ -335,12 +316,9 @@ void TerrainController::SetBonusScene() {
 // ---- remembering the track ------------------------------------------------------------------
 
 void TerrainController::GetListCodeTerrainNow() {
-    std::string codes;
-    for (size_t i = 0; i < listShowTerrain.size(); ++i) {
-        if (i > 0) codes += ';';
-        if (listShowTerrain[i]) codes += listShowTerrain[i]->codeTerrain;
-    }
-    listCodeTerrain = codes;
+    std::vector<std::string> codes;
+    for (const auto& piece : listShowTerrain) codes.push_back(piece ? piece->codeTerrain : std::string());
+    listCodeTerrain = Modules::JoinCodes(codes);
 }
 
 eng::Vec4 TerrainController::GetPointRunTerrain() {
@@ -355,7 +333,7 @@ eng::Vec4 TerrainController::GetPointRunTerrain() {
     if (eng::GameObject* hero = Modules::mainCharacter.get())
         if (auto* controller = hero->GetComponent<HeroController>()) ground = controller->GetGroundNear();
     listCodeTerrain.clear();
-    if (idx < 0) idx += TutorialDone() ? SceneCodeCount(indexScenesNow) : maxShowTerrainFront;
+    if (idx < 0) idx += GameConstants::TutorialDone() ? SceneCodeCount(indexScenesNow) : maxShowTerrainFront;
     const float y = static_cast<float>(idx);
 
     if (listShowTerrain.size() < 2) {

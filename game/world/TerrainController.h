@@ -63,7 +63,6 @@ public:
     void LateUpdate() override;   // after every other per-frame step
 
 private:
-    bool TutorialDone() const;
     int SceneCodeCount(int scene) const;
     void HideAllLaid();
     void Recycle();

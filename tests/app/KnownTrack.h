@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "support/RunProcess.h"
 
@@ -28,16 +29,20 @@ std::string KnownTrack(bool train) {
     // Different empty pieces, more than half a minute of running passes,
     // so a piece seen again is not one laid before.
     constexpr int kEmpty = 24;
-    for (int i = 0; i < kEmpty; ++i)
-        std::ofstream(dir / "pieces" / ("E" + std::to_string(i) + ".json"))
-            << R"({"code": "E)" << i << R"(", "length": 50, "supportMenu": true, "theme": "water", "decor": true})";
+    // append, not "E" + std::to_string(i): GCC 12 reports a false -Wrestrict
+    // on the latter in optimised builds.
+    std::vector<std::string> codes;
+    for (int i = 0; i < kEmpty; ++i) codes.push_back(std::string("E").append(std::to_string(i)));
+    for (const std::string& code : codes)
+        std::ofstream(dir / "pieces" / (code + ".json"))
+            << R"({"code": ")" << code << R"(", "length": 50, "supportMenu": true, "theme": "water", "decor": true})";
     std::ofstream(dir / "pieces" / "T01.json")
         << R"({"code": "T01", "length": 50, "supportMenu": true, "theme": "water",
               "obstacles": [{"prefab": "obstacles/train_standing", "lane": 0, "z": 0}]})";
     std::string pieces, empty;
-    for (int i = 0; i < kEmpty; ++i) {
-        pieces += R"({"prefab": "pieces/E)" + std::to_string(i) + R"("}, )";
-        empty += std::string(i ? ", " : "") + "\"E" + std::to_string(i) + "\"";
+    for (const std::string& code : codes) {
+        pieces += R"({"prefab": "pieces/)" + code + R"("}, )";
+        empty += std::string(empty.empty() ? "" : ", ") + "\"" + code + "\"";
     }
     std::ofstream(dir / "prefabs" / "environments" / "waterpark.json")
         << R"({"name": "Environment_WaterPark", "components": [{"type": "CreatePoolTerrains", "listTypeTerrain": [)"

@@ -35,6 +35,15 @@ testsupport::ProcessResult RunScript(const std::string& data, const std::string&
     return testsupport::Run(args, script);
 }
 
+// A scenario's text; a missing file fails the test rather than running nothing.
+std::string ReadFile(const std::string& path) {
+    std::ifstream f(path);
+    EXPECT_TRUE(f) << "cannot read " << path;
+    std::stringstream text;
+    text << f.rdbuf();
+    return text.str();
+}
+
 // A data folder of a player who has finished the tutorial.
 std::string VeteranData(const std::string& tag, const std::string& content = "") {
     std::string data = TempDir(tag);
@@ -43,18 +52,10 @@ std::string VeteranData(const std::string& tag, const std::string& content = "")
     return data;
 }
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream f(path);
-    std::stringstream text;
-    text << f.rdbuf();
-    return text.str();
-}
-
-
 }  // namespace
 
 TEST(RunScenario, AFreshInstallStartsTheTutorialRunByItselfWithTheGuide) {
-    auto r = RunScript(TempDir("fresh"), "state\nwait 4\nstate\n");
+    auto r = RunScript(TempDir("fresh"), ReadFile(QUORVEX_SCENARIOS "/fresh_install_starts_the_tutorial.qvx"));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     ASSERT_EQ(r.json.size(), 2u) << r.out;
     // At the first interactive frame the run is already on its way: the
@@ -73,8 +74,7 @@ TEST(RunScenario, AFreshInstallStartsTheTutorialRunByItselfWithTheGuide) {
 
 TEST(RunScenario, TheTutorialTakesOnlyTheSwipeItShows) {
     // The first step shows a left swipe: a right swipe is refused, a left one taken.
-    auto r = RunScript(TempDir("tutorial_gate"),
-                       "wait 4\nswipe right\nwait 0.5\nstate\nswipe left\nwait 0.5\nstate\nwait 1.5\nstate\n");
+    auto r = RunScript(TempDir("tutorial_gate"), ReadFile(QUORVEX_SCENARIOS "/tutorial_takes_only_the_shown_swipe.qvx"));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     ASSERT_EQ(r.json.size(), 3u) << r.out;
     EXPECT_EQ(r.json[0].at(kLane), 0);
@@ -87,10 +87,7 @@ TEST(RunScenario, TheTutorialTakesOnlyTheSwipeItShows) {
 }
 
 TEST(RunScenario, TheFirstRunTeachesEverySwipeAndThenTheHoverboard) {
-    auto r = RunScript(TempDir("tutorial_whole"),
-                       "wait 4\nswipe left\nwait 2\nswipe right\nwait 2\nswipe up\nwait 5.5\nstate\n"
-                       "swipe down\nwait 2.5\nstate\n"
-                       "click PageMainGame/PanelHoverBoardTutorial\nwait 1\nstate\npref GameTutorial\n");
+    auto r = RunScript(TempDir("tutorial_whole"), ReadFile(QUORVEX_SCENARIOS "/tutorial_whole.qvx"));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     ASSERT_EQ(r.json.size(), 4u) << r.out;
     // The roll step: the hurdle stands in the way and the world waits for the swipe.
@@ -131,13 +128,13 @@ TEST(RunScenario, TheRollStepsHurdleComesAsSoonWhateverTheSwipesTiming) {
 // leaves the game, in a run it does not.
 TEST(RunScenario, EscapeLeavesFromTheMenuButNotFromARun) {
     const std::string content = KnownTrack(false);
+    // Inline, as the line number the game reports is what is checked.
     auto menu = RunScript(VeteranData("escape_menu", content), "key Escape\nstate\n", content);
     EXPECT_EQ(menu.exitCode, 0) << menu.err;
     EXPECT_TRUE(menu.json.empty()) << "nothing runs after leaving: " << menu.out;
     EXPECT_NE(menu.err.find("the game was left from the menu (line 1)"), std::string::npos) << menu.err;
 
-    auto run = RunScript(VeteranData("escape_run", content), "tap 270 480\nwait 3\nkey Escape\nwait 0.5\nstate\n",
-                         content);
+    auto run = RunScript(VeteranData("escape_run", content), ReadFile(QUORVEX_SCENARIOS "/escape_in_a_run.qvx"), content);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     ASSERT_EQ(run.json.size(), 1u) << run.out;
     EXPECT_EQ(run.json[0]["Modules.statusGame"], "play");
@@ -148,7 +145,7 @@ TEST(RunScenario, EscapeLeavesFromTheMenuButNotFromARun) {
 // follow takes over from.
 TEST(RunScenario, TheIntroMovesTheCameraRightAfterTheTap) {
     const std::string content = KnownTrack(false);
-    auto r = RunScript(VeteranData("intro", content), "state\ntap 270 480\nframes 6\nstate\nwait 0.8\nstate\n", content);
+    auto r = RunScript(VeteranData("intro", content), ReadFile(QUORVEX_SCENARIOS "/intro_after_the_tap.qvx"), content);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     ASSERT_EQ(r.json.size(), 3u) << r.out;
     auto camera = [&](size_t i, int axis) { return r.json[i]["camera"]["position"][axis].get<double>(); };
@@ -162,11 +159,11 @@ TEST(RunScenario, TheIntroMovesTheCameraRightAfterTheTap) {
 // The hoverboard hint comes up while the hero runs: it must leave the hero
 // in sight, in a portrait phone and in a landscape window alike.
 TEST(RunScenario, TheHoverboardHintLeavesTheHeroInSight) {
+    const std::string script = ReadFile(QUORVEX_SCENARIOS "/hoverboard_hint.qvx");
     for (const char* screen : {"540x960", "1080x1920", "960x540"}) {
         auto r = testsupport::Run({QUORVEX_BINARY, "--headless", "--data", TempDir("hint"), "--seed", "1", "--screen",
                                    screen, "--script", "-"},
-                                  "wait 4\nswipe left\nwait 2\nswipe right\nwait 2\nswipe up\nwait 5.5\n"
-                                  "swipe down\nwait 2.5\nstate\n");
+                                  script);
         ASSERT_EQ(r.exitCode, 0) << screen << r.err;
         ASSERT_EQ(r.json.size(), 1u) << r.out;
         const json& hint = r.json[0]["hud"]["hint"];
@@ -185,13 +182,7 @@ TEST(RunScenario, TheHoverboardHintLeavesTheHeroInSight) {
 TEST(RunScenario, AVeteranTapsToPlayAndSteersWithPointerAndKeys) {
     const std::string content = KnownTrack(false);
     const std::string data = VeteranData("veteran", content);
-    auto r = RunScript(data,
-                       "wait 1\nstate\n"
-                       "tap 270 480\nwait 3\nstate\n"
-                       "swipe left\nwait 0.4\nstate\n"
-                       "key Right\nwait 0.4\nstate\n"
-                       "key D\nwait 0.4\nstate\n",
-                       content);
+    auto r = RunScript(data, ReadFile(QUORVEX_SCENARIOS "/veteran_steers.qvx"), content);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     ASSERT_EQ(r.json.size(), 5u) << r.out;
     // Without a tap the menu waits.
@@ -309,13 +300,12 @@ TEST(RunScenario, InputCommandsRefuseBadUse) {
 
 TEST(RunScenario, ClickPressesAButtonOfThePage) {
     const std::string data = VeteranData("click");
-    auto r = RunScript(data, "click PageMainGame/ContainUIMenu/TapToPlay\nwait 3\nstate\n");
+    auto r = RunScript(data, ReadFile(QUORVEX_SCENARIOS "/click_tap_to_play.qvx"));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     ASSERT_EQ(r.json.size(), 1u);
     EXPECT_EQ(r.json[0]["Modules.statusGame"], "play");
     // A hidden button cannot be clicked.
-    auto hidden = RunScript(data, "click PageMainGame/ContainUIMenu/TapToPlay\nwait 3\n"
-                                  "click PageMainGame/ContainUIMenu/TapToPlay\n");
+    auto hidden = RunScript(data, ReadFile(QUORVEX_SCENARIOS "/click_a_hidden_button.qvx"));
     EXPECT_EQ(hidden.exitCode, 2);
     EXPECT_NE(hidden.err.find("hidden or not interactable"), std::string::npos) << hidden.err;
 }

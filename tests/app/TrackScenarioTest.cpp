@@ -22,8 +22,10 @@ const char* const kScoreText = "TerrainController.instance.scoreText";
 
 using testsupport::TempDir;
 
+// A file's text; a missing file fails the test rather than running nothing.
 std::string ReadFile(const std::string& path) {
     std::ifstream f(path);
+    EXPECT_TRUE(f) << "cannot read " << path;
     std::stringstream s;
     s << f.rdbuf();
     return s.str();
@@ -132,7 +134,7 @@ TEST(TrackScenario, ARememberedTrackPositionSurvivesARestartAndIsLaidAgain) {
     }
     eng::World::Get().Clear();
 
-    auto r = RunScript(data, "state\nget Modules.indexRunTerrain\n", 99);
+    auto r = RunScript(data, ReadFile(QUORVEX_SCENARIOS "/remembered_track.qvx"), 99);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     ASSERT_EQ(r.json.size(), 2u);
     EXPECT_EQ(Codes(r.json[0]), remembered);
@@ -164,9 +166,7 @@ TEST(TrackScenario, BadScriptLinesAreReportedWithTheirLineNumber) {
 
 TEST(TrackScenario, SetGetAndPrefsRoundTripThroughTheScript) {
     const std::string data = TempDir("setget");
-    auto r = RunScript(data,
-                       "set Modules.totalKey 42\nget Modules.totalKey\nset Modules.statusGame over\n"
-                       "get Modules.statusGame\nsetpref SomeText string \"two words\"\npref SomeText\npref Missing\n");
+    auto r = RunScript(data, ReadFile(QUORVEX_SCENARIOS "/set_get_and_prefs.qvx"));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     ASSERT_EQ(r.json.size(), 4u);
     EXPECT_EQ(r.json[0]["Modules.totalKey"], 42);

@@ -159,7 +159,7 @@ TEST_F(CameraControllerTest, FollowsWithCriticallyDampedSmoothing) {
     int step = 0;
     for (const Row& r : rows) {
         while (step < r.step) {
-            current = CameraController::SmoothDamp(current, eng::Vec3{10, 0, 0}, velocity, 0.25f, kFrame);
+            current = eng::SmoothDamp(current, eng::Vec3{10, 0, 0}, velocity, 0.25f, kFrame);
             ++step;
         }
         EXPECT_NEAR(current.x, r.position, 1e-3f) << "step " << r.step;
@@ -169,12 +169,12 @@ TEST_F(CameraControllerTest, FollowsWithCriticallyDampedSmoothing) {
 
     // A step that would pass the target stops on it.
     eng::Vec3 fast{100, 0, 0};
-    EXPECT_EQ(CameraController::SmoothDamp(eng::Vec3{9.9f, 0, 0}, eng::Vec3{10, 0, 0}, fast, 0.25f, kFrame),
+    EXPECT_EQ(eng::SmoothDamp(eng::Vec3{9.9f, 0, 0}, eng::Vec3{10, 0, 0}, fast, 0.25f, kFrame),
               (eng::Vec3{10, 0, 0}));
     EXPECT_EQ(fast, eng::Vec3{});
     // A smooth time of 0 is taken as 0.0001 s: all but there in one step.
     eng::Vec3 v{};
-    EXPECT_NEAR(CameraController::SmoothDamp(eng::Vec3{0, 0, 0}, eng::Vec3{0, 3, 0}, v, 0, kFrame).y, 3.0f, 1e-3f);
+    EXPECT_NEAR(eng::SmoothDamp(eng::Vec3{0, 0, 0}, eng::Vec3{0, 3, 0}, v, 0, kFrame).y, 3.0f, 1e-3f);
 }
 
 TEST_F(CameraControllerTest, TheCameraTrailsTheHeroAtItsMenuPoseOffset) {

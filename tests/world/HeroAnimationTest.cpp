@@ -92,6 +92,62 @@ TEST_F(HeroAnimationTest, ActionClipsFollowTheRunVariant) {
     }
 }
 
+// Which clip each run variant plays for each action, by the fixture's clip
+// names (one clip per field, so the name says which field was chosen); ""
+// where the variant plays nothing. The power jumps of plain and magnet loop.
+TEST_F(HeroAnimationTest, EveryVariantAndActionPlaysItsOwnClip) {
+    struct Row {
+        T variant;
+        const char *run, *left, *right, *jump, *jumpPower, *roll, *fall, *fallFly;
+    };
+    const Row rows[] = {
+        {T::runNormal, "Free-Run", "leftNormal", "rightNormal", "jumpNormal", "jumpPower", "downNormal", "fallNormal", ""},
+        {T::runMagnet, "runMagnet", "leftMagnet", "rightMagnet", "jumpMagnet", "jumpMagnetPower", "downMagnet",
+         "fallMagnet", ""},
+        {T::runSkis, "runSkis", "leftSkis", "rightSkis", "jumpSkis", "jumpSkisPower", "downSkis", "fallSkis", ""},
+        {T::runSkisMagnet, "runSkisMagnet", "leftSkisMagnet", "rightSkisMagnet", "jumpSkisMagnet",
+         "jumpSkisMagnetPower", "downSkisMagnet", "fallSkisMagnet", ""},
+        {T::runRocket, "runRocket", "leftRocket", "rightRocket", "", "", "", "", "fallRocket"},
+        {T::runRocketMagnet, "runRocketMagnet", "leftRocketMagnet", "rightRocketMagnet", "", "", "", "", "fallRocket"},
+        {T::runCable, "runCable", "leftCable", "rightCable", "", "", "", "", "fallCable"},
+        {T::runCableMagnet, "runCableMagnet", "leftCableMagnet", "rightCableMagnet", "", "", "", "", "fallCable"},
+        {T::runJumper, "runJumper", "", "", "", "", "", "", "fallJumper"},
+        // Not a run variant: nothing to play.
+        {T::runBonus, "", "", "", "", "", "", "", ""},
+    };
+    // The clip an action started, "" when it started none.
+    auto played = [&](auto action) {
+        hero->CurrentAnimationName.clear();
+        action();
+        return hero->CurrentAnimationName;
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(eng::EnumName(r.variant));
+        hero->typeAniRun = r.variant;
+        EXPECT_EQ(played([&] { hero->PlayRunClip(); }), r.run);
+        if (*r.run) {
+            EXPECT_EQ(player->current()->wrapMode, eng::WrapMode::Loop);
+        }
+        EXPECT_EQ(played([&] { hero->SetAniMoveLeftRight(true); }), r.left);
+        EXPECT_EQ(played([&] { hero->SetAniMoveLeftRight(false); }), r.right);
+        Modules::usePower = false;
+        EXPECT_EQ(played([&] { hero->SetAniJump(); }), r.jump);
+        if (*r.jump) {
+            EXPECT_EQ(player->current()->wrapMode, eng::WrapMode::Once);
+        }
+        Modules::usePower = true;
+        EXPECT_EQ(played([&] { hero->SetAniJump(); }), r.jumpPower);
+        if (*r.jumpPower) {
+            const bool loops = r.variant == T::runNormal || r.variant == T::runMagnet;
+            EXPECT_EQ(player->current()->wrapMode, loops ? eng::WrapMode::Loop : eng::WrapMode::Once);
+        }
+        Modules::usePower = false;
+        EXPECT_EQ(played([&] { hero->SetAniDown(); }), r.roll);
+        EXPECT_EQ(played([&] { hero->SetAniFalling(); }), r.fall);
+        EXPECT_EQ(played([&] { hero->SetAniFallFly(); }), r.fallFly);
+    }
+}
+
 TEST_F(HeroAnimationTest, FlightEndClipByVariant) {
     struct Row {
         T variant, expected;

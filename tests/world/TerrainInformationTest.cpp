@@ -154,9 +154,10 @@ TEST_F(TerrainInformationTest, SpreadResetFinishesAfterCeilOfStepsOverTenFrames)
         ResetPopulationState();
         TerrainInformation* info = MakePiece();
         eng::GameObject* spare = W().CreateGameObject("spare", info->coinInsteads.get());
-        for (int i = 0; i < r.substitutes; ++i) Pickup("s" + std::to_string(i), spare, 50);
+        // append, not "s" + std::to_string(i): GCC 12 misreads the latter (-Wrestrict).
+        for (int i = 0; i < r.substitutes; ++i) Pickup(std::string("s").append(std::to_string(i)), spare, 50);
         info->containDisplays = W().CreateGameObject("Displays", piece_);
-        for (int i = 0; i < r.displays; ++i) Pickup("d" + std::to_string(i), info->containDisplays.get(), 50);
+        for (int i = 0; i < r.displays; ++i) Pickup(std::string("d").append(std::to_string(i)), info->containDisplays.get(), 50);
         info->GetStart();
         for (auto& d : info->listDisplays) d->SetActive(false);
         for (auto& s : info->listInsteads) s->SetActive(true);
