@@ -364,24 +364,3 @@ eng::Vec4 TerrainController::GetPointRunTerrain() {
     }
     return {x, -1, 0, 0};
 }
-
-// ---- the game state store's side ---------------------------------------------------------------
-
-void Modules::UpdateIndexRunTerrain() {
-    TerrainController* controller = TerrainController::instance.get();
-    if (!controller) return;
-    const eng::Vec4 point = controller->GetPointRunTerrain();
-    const int index = eng::RoundToInt(point.y);
-    if (index < 0) return;   // nothing better found: the old position stays
-
-    indexTypeTerrain = eng::RoundToInt(point.x);
-    indexRunTerrain = index;
-    pointRunTerrain = point.z;
-    pointHeroTerrain = point.w;
-    listCodeTerrain = controller->listCodeTerrain;
-    SaveIndexTypeTerrain();
-    SaveIndexRunTerrain();
-    SavePointRunTerrain();
-    SavePointHeroTerrain();
-    SaveCodeRunTerrain();
-}
