@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 namespace eng {
 
@@ -29,6 +30,19 @@ public:
         (out << ... << a);
         return out.str();
     }
+};
+
+// A problem met every frame (a clip or child object a prefab lacks) is said
+// once per key, not sixty times a second.
+class WarnOnce {
+public:
+    template <class... A> void Warn(const std::string& key, const A&... parts) {
+        if (seen_.insert(key).second) Log::Warning(parts...);
+    }
+    bool Seen(const std::string& key) const { return seen_.count(key) > 0; }
+
+private:
+    std::unordered_set<std::string> seen_;
 };
 
 }  // namespace eng

@@ -1,12 +1,12 @@
 #include "game/runner/ClearAroundHero.h"
 
+#include "engine/core/Log.h"
 #include "engine/physics/Physics.h"
 #include "game/runner/BarrierController.h"
 #include "game/runner/BarrierInformation.h"
 #include "game/runner/ItemInformation.h"
-#include "game/runner/WarnOnce.h"
 
-void ClearAroundHero(const eng::Vec3& centre, float radius, std::vector<eng::Collider*>& scratch, WarnOnce* warn,
+void ClearAroundHero(const eng::Vec3& centre, float radius, std::vector<eng::Collider*>& scratch, eng::WarnOnce* warn,
                      void (*eachBarrier)(BarrierInformation&)) {
     eng::Physics::OverlapSphere(centre, radius, eng::Physics::AllLayers, scratch);
     for (eng::Collider* c : scratch) {

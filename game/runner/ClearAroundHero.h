@@ -9,11 +9,13 @@
 #include "engine/physics/Collider.h"
 
 class BarrierInformation;
+namespace eng {
 class WarnOnce;
+}
 
 // scratch: the caller's list for the sphere query, kept between calls.
 // warn: where a group without a controller is reported; null, quietly.
 // eachBarrier: a further step for every obstacle collider found, after the
 // clearing of its group; null for none.
-void ClearAroundHero(const eng::Vec3& centre, float radius, std::vector<eng::Collider*>& scratch, WarnOnce* warn,
+void ClearAroundHero(const eng::Vec3& centre, float radius, std::vector<eng::Collider*>& scratch, eng::WarnOnce* warn,
                      void (*eachBarrier)(BarrierInformation&) = nullptr);

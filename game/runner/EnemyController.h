@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "engine/anim/Animation.h"
+#include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "game/runner/HeroController.h"
 #include "game/runner/HeroEnums.h"
-#include "game/runner/WarnOnce.h"
 #include "game/state/Enums.h"
 
 class EnemyController : public eng::Component {
@@ -73,7 +73,7 @@ private:
 
     StatusGame seenStatus_ = StatusGame::menu;
     eng::Ref<eng::GameObject> seenMenuHero_;
-    mutable WarnOnce warn_;
+    mutable eng::WarnOnce warn_;
 };
 
 ENG_REFLECT(EnemyController,

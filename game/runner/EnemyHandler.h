@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "engine/anim/Animator.h"
+#include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "engine/render/ParticleSystem.h"
-#include "game/runner/WarnOnce.h"
 
 class EnemyHandler : public eng::Component {
 public:
@@ -30,7 +30,7 @@ public:
 
 private:
     void PlayState(int index);
-    WarnOnce warn_;
+    eng::WarnOnce warn_;
 };
 
 ENG_REFLECT(EnemyHandler,

@@ -14,13 +14,13 @@
 
 #include "engine/anim/Animation.h"
 #include "engine/audio/Audio.h"
+#include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/Icon.h"
 #include "game/runner/BarrierInformation.h"
 #include "game/runner/HeroEnums.h"
-#include "game/runner/WarnOnce.h"
 #include "game/world/TrackLayout.h"
 
 class HeroController : public eng::Component {
@@ -301,7 +301,7 @@ private:
     void ApplyColliderRoll(bool rolling);
 
     // Warnings of missing parts by object and part, once each.
-    mutable WarnOnce warn_;
+    mutable eng::WarnOnce warn_;
     bool originCaptured_ = false;
     // Scratch lists of the ray and sphere queries, kept between frames.
     std::vector<eng::RaycastHit> hits_;

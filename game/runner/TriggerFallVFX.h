@@ -1,8 +1,8 @@
 #pragma once
 // Sits on an obstacle character's animated model and turns its clip events
 // into the character's fall effect and slip sound.
+#include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
-#include "game/runner/WarnOnce.h"
 
 class TriggerFallVFX : public eng::Component {
 public:
@@ -12,7 +12,7 @@ public:
     void PlayHitSound();
 
 private:
-    WarnOnce warn_;
+    eng::WarnOnce warn_;
 };
 
 ENG_REFLECT(TriggerFallVFX, ENG_FIELD(Script), ENG_METHOD(TriggerVFX), ENG_METHOD(PlayHitSound))

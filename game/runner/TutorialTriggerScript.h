@@ -2,9 +2,9 @@
 // The tutorial's hurdle character: waits hidden until the guide reaches the
 // roll, then stands 50 ahead of the hero; when the hero reaches it the world
 // stops until the player swipes down.
+#include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "engine/physics/Collider.h"
-#include "game/runner/WarnOnce.h"
 
 class TutorialTriggerScript : public eng::Component {
 public:
@@ -24,7 +24,7 @@ public:
 private:
     eng::Collider* Volume() const;
     void RideThePieceUnder();
-    WarnOnce warn_;
+    eng::WarnOnce warn_;
 };
 
 ENG_REFLECT(TutorialTriggerScript, ENG_METHOD(OnThis), ENG_METHOD(TriggerAnimation))

@@ -10,8 +10,8 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/audio/Audio.h"
+#include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
-#include "game/runner/WarnOnce.h"
 
 class HeroController;
 
@@ -137,7 +137,7 @@ private:
 
     // Where the double-tap button was last pressed (unscaled time), for keys.
     float keyTapTime_ = -1000;
-    mutable WarnOnce warn_;
+    mutable eng::WarnOnce warn_;
 };
 
 ENG_REFLECT(PageMainGame,
