@@ -12,7 +12,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphics.h"
-#include "game/characters/SkisController.h"
+#include "game/meta/SkisController.h"
 #include "game/runner/CameraController.h"
 #include "game/runner/HeroController.h"
 #include "game/runner/ShadowFixed.h"

@@ -1,7 +1,7 @@
-#include "game/characters/ListCharacterUse.h"
+#include "game/meta/ListCharacterUse.h"
 
 #include "engine/core/World.h"
-#include "game/characters/SkisController.h"
+#include "game/meta/SkisController.h"
 #include "game/state/Modules.h"
 
 void ListCharacterUse::Awake() { eng::DontDestroyOnLoad(gameObject()); }
