@@ -97,22 +97,31 @@ int main(int argc, char** argv) {
             files[fs::relative(e.path(), root).generic_string()] = IncludesOf(e.path());
         }
     }
+    int problems = 0;
     for (const auto& [folder, allowed] : rules) {
-        if (!fs::is_directory(root / folder)) std::cout << "layers.txt: no folder \"" << folder << "\"\n";
+        if (!fs::exists(root / folder)) {
+            std::cout << "layers.txt: no folder or file \"" << folder << "\"\n";
+            ++problems;
+        }
         for (const std::string& dep : allowed)
-            if (!fs::is_directory(root / dep)) std::cout << "layers.txt: " << folder << ": no folder \"" << dep << "\"\n";
+            if (!fs::is_directory(root / dep)) {
+                std::cout << "layers.txt: " << folder << ": no folder \"" << dep << "\"\n";
+                ++problems;
+            }
     }
 
-    int problems = 0;
     // Folder rules: an include of ours must stay in the folder or go to an allowed one.
     for (const auto& [path, includes] : files) {
         const std::string folder = FolderOf(path);
         auto rule = rules.find(folder);
         if (rule == rules.end()) continue;
+        // A file may have a rule of its own on top of its folder's (a links file).
+        auto own = rules.find(path);
         for (const Include& inc : includes) {
             if (!files.count(inc.target)) continue;   // not ours (a library header)
             const std::string to = FolderOf(inc.target);
             if (to == folder || rule->second.count(to)) continue;
+            if (own != rules.end() && own->second.count(to)) continue;
             std::cout << path << ":" << inc.line << ": includes " << inc.target << ", but " << folder
                       << " may not use " << to << "\n";
             ++problems;
