@@ -304,7 +304,7 @@ TEST_F(StateTest, DeviceLanguageIsTakenOnceWhenTheGameHasIt) {
     for (const Row& r : rows) {
         Prefs().DeleteAll();
         Prefs().SetDeviceValue("deviceUniqueIdentifier", kDeviceId);
-        statetest::ResetSavedFieldsToProcessStart();
+        statetest::ResetStoreToProcessStart();
         eng::Device::SetLanguageOverride(r.locale);
         Launch();
         EXPECT_EQ(Modules::indexLanguage, r.index) << r.locale;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/core/Reflect.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/Preferences.h"
@@ -17,37 +18,30 @@
 
 namespace statetest {
 
-// What the store holds when the process starts, for the saved fields.
-inline void ResetSavedFieldsToProcessStart() {
-    Modules::totalCoin = 0;
-    Modules::totalKey = 10;
-    Modules::totalScore = 100;
-    Modules::totalSkis = 5;
-    Modules::totalScoreBooster = 0;
-    Modules::totalHeadStart = 0;
-    Modules::codeHeroUse = "001";
-    Modules::codeSkisUse = "001";
-    Modules::listHeroUnlock = {"001"};
-    Modules::listSkisUnlock = {"001"};
-    Modules::levelUpgradePower = Modules::levelUpgradeMagnet = Modules::levelUpgradeRocket = 0;
-    Modules::levelUpgradeXPoint = Modules::levelUpgradeCable = Modules::levelUpgradeSkis = 0;
-    Modules::indexTypeTerrain = Modules::indexRunTerrain = 0;
-    Modules::pointRunTerrain = Modules::pointHeroTerrain = 0;
-    Modules::listCodeTerrain.clear();
-    Modules::dataMissionsUse.clear();
-    Modules::dataChallengeUse.clear();
-    Modules::dataMissionsOld.clear();
-    Modules::dataChallengeOld.clear();
-    Modules::indexLanguage = 0;
-    Modules::autoCheckLang = 1;
-    Modules::volumeBackground = Modules::volumeAction = 1;
-    Modules::reducedEffect = 0;
-    Modules::valueSensitivity = 60;
-    Modules::countryEnemy = Modules::CurvedEarth = 1;
-    Modules::totalUseGame = 0;
-    Modules::clickRate = 0;
-    Modules::newMissions = Modules::newChallenge = false;
-    Modules::versionCode = 2;
+// The store as the process starts, read from its reflection table before
+// any test runs (this header's variable comes after the store's own in every
+// file that includes it, so it is initialised after them). References are
+// empty then and stay so on restore.
+inline eng::Json SnapshotStore() {
+    eng::Json out = eng::Json::object();
+    if (const eng::StaticTable* table = eng::TypeRegistry::FindStatics("Modules"))
+        for (const eng::FieldInfo& f : table->fields) out[f.name] = f.write(nullptr);
+    return out;
+}
+inline const eng::Json kStoreAtProcessStart = SnapshotStore();
+
+// Every field of the store back at its process-start value.
+inline void ResetStoreToProcessStart() {
+    const eng::StaticTable* table = eng::TypeRegistry::FindStatics("Modules");
+    ASSERT_NE(table, nullptr);
+    ASSERT_FALSE(kStoreAtProcessStart.empty()) << "the store's table was not registered before the snapshot";
+    for (const eng::FieldInfo& f : table->fields) {
+        eng::LoadContext ctx;
+        ctx.file = "store snapshot";
+        ctx.field = "Modules." + f.name;
+        f.read(nullptr, kStoreAtProcessStart.at(f.name), ctx);
+        for (auto& fix : ctx.fixups) fix();
+    }
 }
 
 class StateTest : public ::testing::Test {
@@ -66,7 +60,7 @@ protected:
         GameClock::SetStart(DateTime{2024, 3, 5, 10, 30, 0});
         eng::Device::SetLanguageOverride("en_US.UTF-8");
         SaveLoadData::khoaBiMat = "Qv7rXk";
-        ResetSavedFieldsToProcessStart();
+        ResetStoreToProcessStart();
     }
 
     void TearDown() override {
@@ -91,7 +85,7 @@ protected:
     void Reopen() {
         eng::Preferences::Get().Close();
         ASSERT_TRUE(eng::Preferences::Get().Open(DbPath()));
-        ResetSavedFieldsToProcessStart();
+        ResetStoreToProcessStart();
     }
 
     static eng::Preferences& Prefs() { return eng::Preferences::Get(); }
