@@ -210,4 +210,24 @@ Component* GameObject::AddComponent(const TypeInfo& type) {
     return AttachComponent(std::move(c));
 }
 
+int PublishByName(const TypeInfo& type, Component& component, std::string_view statics, std::string& error) {
+    const StaticTable* table = TypeRegistry::FindStatics(statics);
+    if (!table) {
+        error = "no static table named \"" + std::string(statics) + "\"";
+        return 0;
+    }
+    int copied = 0;
+    for (const FieldInfo& from : type.fields) {
+        const FieldInfo* to = table->FindField(from.name);
+        if (!to || !from.assign || !to->address || !from.address) continue;
+        if (to->type != from.type) {
+            error = type.name + "." + from.name + " and " + table->name + "." + to->name + " differ in type";
+            continue;
+        }
+        from.assign(to->address(nullptr), from.address(&component));
+        ++copied;
+    }
+    return copied;
+}
+
 }  // namespace eng

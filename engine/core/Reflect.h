@@ -101,6 +101,12 @@ struct FieldInfo {
     std::function<void(void*, const Json&, LoadContext&)> read;
     std::function<Json(const void*)> write;
     std::function<void(void*, const RemapTable&)> remap;
+    // The field's C++ type and where it lives in an object (statics ignore
+    // the object): for copying a value between fields of the same type
+    // without going through JSON (PublishByName).
+    std::type_index type = std::type_index(typeid(void));
+    std::function<void*(void*)> address;
+    void (*assign)(void* to, const void* from) = nullptr;
 };
 
 template <class S> struct StructInfo;  // specialised by ENG_STRUCT: static const std::vector<FieldInfo>& Fields()
@@ -305,12 +311,17 @@ template <class T> void RemapValue(T& v, const RemapTable& m) {
     if constexpr (HasRemap<T>::value) FieldTraits<T>::Remap(v, m);
 }
 
+template <class T> void AssignAs(void* to, const void* from) { *static_cast<T*>(to) = *static_cast<const T*>(from); }
+
 template <class C, class T> FieldInfo MakeField(const char* name, T C::*member) {
     FieldInfo f;
     f.name = name;
     f.read = [member](void* o, const Json& j, LoadContext& c) { FieldTraits<T>::Read(j, static_cast<C*>(o)->*member, c); };
     f.write = [member](const void* o) { return FieldTraits<T>::Write(static_cast<const C*>(o)->*member); };
     f.remap = [member](void* o, const RemapTable& m) { RemapValue(static_cast<C*>(o)->*member, m); };
+    f.type = std::type_index(typeid(T));
+    f.address = [member](void* o) -> void* { return &(static_cast<C*>(o)->*member); };
+    f.assign = &AssignAs<T>;
     return f;
 }
 template <class T> FieldInfo MakeStaticField(const char* name, T* address) {
@@ -319,6 +330,9 @@ template <class T> FieldInfo MakeStaticField(const char* name, T* address) {
     f.read = [address](void*, const Json& j, LoadContext& c) { FieldTraits<T>::Read(j, *address, c); };
     f.write = [address](const void*) { return FieldTraits<T>::Write(*address); };
     f.remap = [](void*, const RemapTable&) {};
+    f.type = std::type_index(typeid(T));
+    f.address = [address](void*) -> void* { return address; };
+    f.assign = &AssignAs<T>;
     return f;
 }
 inline FieldInfo WithUsage(FieldInfo f, FieldUsage usage, const char* prefKey = "") {
@@ -445,6 +459,13 @@ Json WriteFields(const Component* c, const TypeInfo& type);
 // static fields, "Type.instance.field" for a component through its static
 // instance. Sets `object` to what the field's read/write take; on failure
 // returns nullptr with the reason in `error`.
+// Copies every field of `component` (of reflected type `type`) into the
+// static field of the same name and type in the table `statics` names: how
+// a scene's holder of resources and references publishes them into the
+// game's store, one name in each table and no list of copies. Returns the
+// number copied; a same-named field of another type is an error in `error`.
+int PublishByName(const TypeInfo& type, Component& component, std::string_view statics, std::string& error);
+
 const FieldInfo* FindFieldByName(std::string_view name, void*& object, std::string& error);
 
 // Every state field of every table of static fields and of every component
