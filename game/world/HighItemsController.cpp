@@ -3,8 +3,8 @@
 #include "engine/core/Random.h"
 #include "game/runner/ItemInformation.h"
 #include "game/state/Modules.h"
+#include "game/state/TrackLayout.h"
 #include "game/world/TerrainController.h"
-#include "game/world/TrackLayout.h"
 
 namespace {
 // A sky object counts as free when it cannot be seen: hidden itself, or
