@@ -13,12 +13,9 @@
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphics.h"
 #include "game/meta/SkisController.h"
-#include "game/runner/CameraController.h"
-#include "game/runner/HeroController.h"
-#include "game/runner/ShadowFixed.h"
+#include "game/screens/ScreenLinks.h"
 #include "game/state/GameConstants.h"
 #include "game/state/Modules.h"
-#include "game/world/TerrainController.h"
 
 namespace {
 
@@ -82,9 +79,9 @@ void PageMainGame::OnDestroy() {
     if (instance.get() == this) instance.reset();
 }
 
-HeroController* PageMainGame::Hero() const {
-    if (eng::GameObject* hero = Modules::mainCharacter.get()) return hero->GetComponent<HeroController>();
-    return nullptr;
+eng::GameObject* PageMainGame::Hero() const {
+    eng::GameObject* hero = Modules::mainCharacter.get();
+    return ScreenLinks::IsHero(hero) ? hero : nullptr;
 }
 
 eng::Animator* PageMainGame::CameraAnimator() const {
@@ -125,15 +122,15 @@ void PageMainGame::ResetGame() {
     CreateCharacters();
     CheckTapNow();
 
-    if (auto camera = CameraController::instance) camera->CallStart();
-    if (auto track = TerrainController::instance) track->ResetTerrain();
+    ScreenLinks::RestartRunCamera();
+    ScreenLinks::ResetTrack();
 }
 
 void PageMainGame::CreateCharacters() {
     if (eng::GameObject* rig = parentCam.get()) rig->SetPosition(eng::Vec3{0, Modules::pointHeroTerrain, 0});
 
     if (eng::GameObject* old = Modules::mainCharacter.get()) {
-        if (auto* shadow = old->GetComponent<ShadowFixed>()) shadow->RemoveShadow();
+        ScreenLinks::RemoveShadow(old);
         eng::Destroy(old);
     }
     Modules::mainCharacter.reset();
@@ -141,8 +138,7 @@ void PageMainGame::CreateCharacters() {
     eng::GameObject* tmpl = nullptr;
     for (const auto& ref : Modules::listHeroUse) {
         eng::GameObject* t = ref.get();
-        auto* controller = t ? t->GetComponent<HeroController>() : nullptr;
-        if (controller && controller->idHero == Modules::codeHeroUse) {
+        if (ScreenLinks::HeroIdIs(t, Modules::codeHeroUse)) {
             tmpl = t;
             break;
         }
@@ -157,18 +153,13 @@ void PageMainGame::CreateCharacters() {
     hero->SetPosition(eng::Vec3{0, Modules::pointHeroTerrain + 0.3f, 0});
     Modules::mainCharacter = hero;
 
-    auto* controller = hero->GetComponent<HeroController>();
-    if (!controller->aniActionMenu) {
-        eng::Log::Error("heroNow.aniActionMenu is null");
-    } else {
-        controller->CallAniMenu(controller->aniActionMenu.get(), 1.0f, true);
-    }
+    ScreenLinks::PlayMenuIdle(hero);
 
     for (const auto& ref : Modules::listSkisUse) {
         eng::GameObject* t = ref.get();
         auto* skis = t ? t->GetComponent<SkisController>() : nullptr;
         if (skis && skis->idSkis == Modules::codeSkisUse) {
-            controller->mySkis = t;
+            ScreenLinks::GiveSkis(hero, t);
             break;
         }
     }
@@ -217,16 +208,15 @@ void PageMainGame::StartMainGame() {
     Play(Modules::audioSurprise);
     // Seam: the hoverboard model "Skis" comes off the hero with the power-ups.
 
-    HeroController* hero = Hero();
-    if (!hero) {
+    eng::GameObject* body = Hero();
+    if (!body) {
         // No hero for this run: nothing to show, the run starts at once.
         EndOpening();
         return;
     }
-    eng::GameObject* body = hero->gameObject();
     pointHeroTarget = body->position();
     eng::Vec3 show = pointHeroTarget;
-    if (eng::GameObject* point = hero->pointShowHero.get()) {
+    if (eng::GameObject* point = ScreenLinks::ShowPoint(body)) {
         show.x = point->position().x;
         show.z = point->position().z;
     } else {
@@ -235,13 +225,12 @@ void PageMainGame::StartMainGame() {
     }
     show.y = Modules::pointHeroTerrain;
     body->SetPosition(show);
-    for (const auto& ref : hero->listObjectHide)
-        if (eng::GameObject* o = ref.get()) o->SetActive(false);
+    ScreenLinks::ShowHiddenParts(body, false);
 
-    eng::AnimationClip* pose = sessionFirstTime ? hero->aniOhNoMenu.get() : hero->aniOhNoMenu2.get();
+    timeAniStart = 0.0f;
+    const bool posed = ScreenLinks::PlayOpeningPose(body, sessionFirstTime, timeAniStart);
     sessionFirstTime = false;
-    timeAniStart = pose ? hero->CallAniMenu(pose, 1.0f, false) : 0.0f;
-    if (!pose)
+    if (!posed)
         warn_.Warn("aniOhNoMenu", "PageMainGame: hero '", body->Path(), "' has no opening pose, skipped");
     runTimeAniStart = 0;
     mesAniStart = true;
@@ -249,11 +238,10 @@ void PageMainGame::StartMainGame() {
 
 void PageMainGame::EndOpening() {
     mesAniStart = false;
-    HeroController* hero = Hero();
+    eng::GameObject* hero = Hero();
     if (hero) {
-        hero->gameObject()->SetPosition(pointHeroTarget);
-        for (const auto& ref : hero->listObjectHide)
-            if (eng::GameObject* o = ref.get()) o->SetActive(true);
+        hero->SetPosition(pointHeroTarget);
+        ScreenLinks::ShowHiddenParts(hero, true);
     }
     Modules::statusGame = StatusGame::play;
     SetActiveIf(containUIPlay, true);
@@ -262,10 +250,7 @@ void PageMainGame::EndOpening() {
         if (auto* button = pause->GetComponent<eng::ui::Button>()) button->interactable = !Modules::startViewOnline;
 
     if (GameConstants::TutorialDone()) SetHoverBoardButton();
-    if (hero) {
-        hero->SetupShowMenu(0);
-        hero->ReStart();
-    }
+    if (hero) ScreenLinks::StartRun(hero);
     SetActiveIf(panelMissions, false);
     SetActiveIf(panelChallenge, false);
 
@@ -277,7 +262,7 @@ void PageMainGame::EndOpening() {
     } else {
         // Seam: SetAllowHoverbike(false) of the power-ups.
         SetActiveIf(panelGameGuide, true);
-        if (hero) hero->SetTutorialState();
+        if (hero) ScreenLinks::StartTutorial(hero);
         Modules::distanceEnemy = 2;
         // Seam: the analytics event "tutorial_started".
     }
@@ -342,12 +327,7 @@ void PageMainGame::InputButtonStay() {
 
 void PageMainGame::Swipe(const std::string& direction) {
     const bool checkMoreMove = oldSwipe.empty();
-    if (HeroController* hero = Hero()) {
-        if (direction == "right") hero->MoveRight(checkMoreMove);
-        else if (direction == "left") hero->MoveLeft(checkMoreMove);
-        else if (direction == "up") hero->MoveUp(checkMoreMove);
-        else if (direction == "down") hero->MoveDown(checkMoreMove);
-    }
+    if (eng::GameObject* hero = Hero()) ScreenLinks::Swipe(hero, direction, checkMoreMove);
     oldSwipe = direction;
     firstSwipe = false;
 }
@@ -359,18 +339,18 @@ void PageMainGame::InputButtonUp() {
 
 void PageMainGame::ReadKeys() {
     bool pressed = false;
-    HeroController* hero = Hero();
+    eng::GameObject* hero = Hero();
     const bool running = Modules::statusGame != StatusGame::menu;
-    auto swipe = [&](const char* action, void (HeroController::*move)(bool)) {
+    auto swipe = [&](const char* action, const char* direction) {
         if (!eng::Input::GetActionDown(action)) return;
         pressed = true;
         // A key is a whole swipe of its own, like a fresh press.
-        if (running && hero) (hero->*move)(true);
+        if (running && hero) ScreenLinks::Swipe(hero, direction, true);
     };
-    swipe("swipe_left", &HeroController::MoveLeft);
-    swipe("swipe_right", &HeroController::MoveRight);
-    swipe("swipe_up", &HeroController::MoveUp);
-    swipe("swipe_down", &HeroController::MoveDown);
+    swipe("swipe_left", "left");
+    swipe("swipe_right", "right");
+    swipe("swipe_up", "up");
+    swipe("swipe_down", "down");
     if (eng::Input::GetActionDown("double_tap")) {
         pressed = true;
         if (running) KeyTap();
@@ -461,7 +441,7 @@ void PageMainGame::CarTUT_BTN_Clicked() {
     SetHoverBoardButton();
     // Seam: the hero's UseSkis arrives with the power-ups.
     if (!GameConstants::TutorialDone())
-        if (HeroController* hero = Hero()) hero->UpdateTutorialStep();
+        if (eng::GameObject* hero = Hero()) ScreenLinks::UpdateTutorialStep(hero);
 }
 
 void PageMainGame::InstantiateHanabi() {
@@ -538,8 +518,7 @@ void PageMainGame::DestroyMenu() {
     // come and go: the next page's CreateCharacters replaces them.
     eng::GameObject* page = gameObject();
     if (eng::GameObject* hero = Modules::mainCharacter.get()) {
-        if (auto* shadow = hero->GetComponent<ShadowFixed>())
-            if (eng::GameObject* blob = shadow->shadowShow.get(); blob && Under(blob, page)) blob->SetParent(nullptr);
+        if (eng::GameObject* blob = ScreenLinks::ShadowOf(hero); blob && Under(blob, page)) blob->SetParent(nullptr);
         if (Under(hero, page)) hero->SetParent(nullptr);
     }
     eng::Destroy(page);

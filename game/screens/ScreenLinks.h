@@ -1,0 +1,44 @@
+#pragma once
+// The screens' calls into the hero, the run camera, the hero's shadow and the
+// track (ScreenLinks.cpp). The hero is passed as its object; each call skips
+// quietly, or answers "none", when the other side is not there.
+#include <string>
+
+namespace eng {
+class GameObject;
+}
+
+namespace ScreenLinks {
+
+// ---- the run camera and the track ----
+void RestartRunCamera();
+void ResetTrack();
+
+// ---- the hero ----
+// The object carries a hero controller.
+bool IsHero(const eng::GameObject* o);
+// The object is a hero whose idHero is `idHero`.
+bool HeroIdIs(const eng::GameObject* o, const std::string& idHero);
+// The hero's looping pose on the menu; says so in the log when it has none.
+void PlayMenuIdle(eng::GameObject* hero);
+void GiveSkis(eng::GameObject* hero, eng::GameObject* skis);
+// Where the hero stands for the opening pose, or null.
+eng::GameObject* ShowPoint(eng::GameObject* hero);
+// The parts of the hero hidden during the opening pose.
+void ShowHiddenParts(eng::GameObject* hero, bool show);
+// Plays the opening pose (the long one on the first run) and gives its
+// length; false when the hero has no such pose.
+bool PlayOpeningPose(eng::GameObject* hero, bool firstRun, float& length);
+// The opening is over: the hero starts running.
+void StartRun(eng::GameObject* hero);
+void StartTutorial(eng::GameObject* hero);
+void UpdateTutorialStep(eng::GameObject* hero);
+// A swipe "left", "right", "up" or "down"; anything else is ignored.
+void Swipe(eng::GameObject* hero, const std::string& direction, bool checkMoreMove);
+
+// ---- the hero's shadow ----
+void RemoveShadow(eng::GameObject* hero);
+// The hero's live shadow model, or null.
+eng::GameObject* ShadowOf(eng::GameObject* hero);
+
+}  // namespace ScreenLinks
