@@ -63,7 +63,7 @@ int HeroController::CurrentTutorialStep() const {
 void HeroController::EndRun() { Modules::HandleGameOver(); }
 
 void HeroController::OpenSaveMe() {
-    // Seam: the screen manager opens the save-me screen here. Until it
+    // The screen manager: opens the save-me screen here. Until it
     // exists nobody can take the offer, so it counts as declined and the
     // run ends, as the screen does when its time runs out.
     eng::Log::Info("save-me: offered, but there is no save-me screen yet; the run ends");

@@ -109,7 +109,7 @@ void PageMainGame::ResetGame() {
     SetActiveIf(containUIMenu, true);
     SetActiveIf(containUIPlay, false);
 
-    // Seam: checkChallenge() of the word challenge arrives with the missions.
+    ScreenLinks::CheckWordChallenge();
     ShowPause();
     SetLabel(textCoinPlay.get(), "0");
 
@@ -176,8 +176,8 @@ void PageMainGame::ClickPlayGame(bool playAudio) {
     // Only the menu overlay starts a run; a second tap while it starts is dropped.
     if (Modules::statusGame != StatusGame::menu || (containUIMenu && !containUIMenu->activeSelf())) return;
     if (playAudio) Play(Modules::audioTapPlay);
-    // Seam: the main-menu analytics event "clicked_tap_to_run" and the
-    // header's plus buttons arrive with analytics and the header.
+    ScreenLinks::ReportTapToRun();
+    ScreenLinks::ShowHeaderPlusButtons();
     StartGame();
 }
 
@@ -185,8 +185,8 @@ void PageMainGame::StartGame() {
     Play(Modules::audioPoStart);
     _playTime = 0;
     StartCalculatingGamePlayTime();
-    // Seam: the banners (ad layer) and the screen manager's run count
-    // (GCC_ClearMemory) are skipped until those exist.
+    ScreenLinks::HideBanners();
+    ScreenLinks::CountRun();
     if (eng::Animator* rig = CameraAnimator()) {
         if (sessionFirstTime) {
             rig->SetTrigger("TriPlay");   // StartMainGame comes at the end of the intro
@@ -197,18 +197,17 @@ void PageMainGame::StartGame() {
     } else {
         StartMainGame();
     }
-    // Seam: the header hides with the header.
+    ScreenLinks::HideHeader();
     SetActiveIf(containUIMenu, false);
-    // Seam: analytics "hud_menu" and "game_play_started".
+    ScreenLinks::ReportGamePlayStarted();
 }
 
 void PageMainGame::StartMainGame() {
     if (Modules::statusGame != StatusGame::menu) return;   // the intro's cue after a quick start
     Modules::statusGame = StatusGame::start;
     Play(Modules::audioSurprise);
-    // Seam: the hoverboard model "Skis" comes off the hero with the power-ups.
-
     eng::GameObject* body = Hero();
+    ScreenLinks::TakeOffSkis(body);
     if (!body) {
         // No hero for this run: nothing to show, the run starts at once.
         EndOpening();
@@ -255,16 +254,17 @@ void PageMainGame::EndOpening() {
     SetActiveIf(panelChallenge, false);
 
     if (GameConstants::TutorialDone()) {
-        // Seam: ShowMissionsChallenge() of the missions; SetAllowHoverbike(true) of the power-ups.
+        ScreenLinks::ShowMissionsChallenge();
+        ScreenLinks::AllowHoverbike(true);
     } else if (Modules::startViewOnline) {
-        // Seam: SetAllowHoverbike(true) of the power-ups.
+        ScreenLinks::AllowHoverbike(true);
         GameConstants::Set_TutorialValue(1);
     } else {
-        // Seam: SetAllowHoverbike(false) of the power-ups.
+        ScreenLinks::AllowHoverbike(false);
         SetActiveIf(panelGameGuide, true);
         if (hero) ScreenLinks::StartTutorial(hero);
         Modules::distanceEnemy = 2;
-        // Seam: the analytics event "tutorial_started".
+        ScreenLinks::ReportTutorialStarted();
     }
 }
 
@@ -278,8 +278,7 @@ void PageMainGame::Update() {
         if (runTimeAniStart >= timeAniStart) EndOpening();
         else runTimeAniStart += eng::Time::deltaTime;
     }
-    // Seam: no play time while the save-me or buy-keys dialog is up, once they exist.
-    if (_calculatePlayTime) _playTime += eng::Time::deltaTime;
+    if (_calculatePlayTime && !ScreenLinks::DialogStopsPlayTime()) _playTime += eng::Time::deltaTime;
 }
 
 // ---------------------------------------------------------------------------
@@ -304,7 +303,7 @@ void PageMainGame::InputButtonDown() {
     const float dx = p.x - oldTap.x, dy = p.y - oldTap.y;
     CancelInvoke("ResetDoubleTap");
     if (std::sqrt(dx * dx + dy * dy) <= near) {
-        // Seam: the hero's UseSkis arrives with the power-ups.
+        ScreenLinks::UseSkis(Hero());
         oldTap = eng::Vec2{-1000, -1000};
     } else {
         oldTap = p;
@@ -363,7 +362,7 @@ void PageMainGame::ReadKeys() {
 void PageMainGame::KeyTap() {
     const float now = static_cast<float>(eng::Time::unscaledTime);
     if (now - keyTapTime_ <= kDoubleTapTime) {
-        // Seam: the hero's UseSkis arrives with the power-ups.
+        ScreenLinks::UseSkis(Hero());
         keyTapTime_ = -1000;
     } else {
         keyTapTime_ = now;
@@ -392,9 +391,9 @@ void PageMainGame::CallButtonItemBuy(float pointX, float pointY, eng::GameObject
         rect->anchoredPosition = eng::Vec2{pointX, pointY};
     else
         button->localPosition = eng::Vec3{pointX, pointY, 0};
-    // Seam: ButtonItemBuy.codeItem of the shop's buy button; until it exists
-    // the object's name carries the item code.
+    // The name carries the item code until the shop's buy button does.
     button->name = codeItem;
+    ScreenLinks::SetBuyButtonItem(button, codeItem);
     if (eng::GameObject* icon = Modules::GetChildObject(button, "Icon")) {
         auto* image = icon->GetComponent<eng::ui::Image>();
         eng::ui::Image* source = iconButton ? iconButton->GetComponent<eng::ui::Image>() : nullptr;
@@ -410,7 +409,7 @@ void PageMainGame::CreateButtonItemBuys() {
         CallButtonItemBuy(0, 240, Modules::iconScoreBooster.get(), Modules::totalScoreBooster, "scoreBooster");
     if (Modules::totalSkis > 0 && GameConstants::TutorialDone())
         CallButtonItemBuy(0, 0, Modules::iconHoveboard.get(), Modules::totalSkis, "hoveboard");
-    // Seam: SetAllowHoverbike(false) of the power-ups.
+    ScreenLinks::AllowHoverbike(false);
 }
 
 void PageMainGame::SetHoverBoardButton() {
@@ -439,7 +438,7 @@ void PageMainGame::CloseCarButtonNow() {
 void PageMainGame::CarTUT_BTN_Clicked() {
     SetActiveIf(PanelHoverBoardTutorial, false);
     SetHoverBoardButton();
-    // Seam: the hero's UseSkis arrives with the power-ups.
+    ScreenLinks::UseSkis(Hero());
     if (!GameConstants::TutorialDone())
         if (eng::GameObject* hero = Hero()) ScreenLinks::UpdateTutorialStep(hero);
 }
@@ -500,7 +499,7 @@ void PageMainGame::SurpriseRW_Clicked() {
 
 void PageMainGame::SurpriseRW_Sucess() {
     Modules::totalMysteryBox += 1;
-    // Seam: chest_box_open_Menu opens with the screen manager; the page stays until then.
+    ScreenLinks::OpenChestBox();
 }
 
 namespace {
@@ -550,7 +549,7 @@ int PageMainGame::CurrentTutorialStep() const {
 }
 
 eng::GameObject* PageMainGame::ShadowPage() {
-    // Seam: the high-score page takes the shadow before this one once it exists.
+    if (eng::GameObject* highScore = ScreenLinks::HighScoreShadowPage()) return highScore;
     auto page = instance;
     return page ? page->gameObject() : nullptr;
 }

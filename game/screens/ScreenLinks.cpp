@@ -99,3 +99,73 @@ eng::GameObject* ScreenLinks::ShadowOf(eng::GameObject* hero) {
     auto* shadow = hero ? hero->GetComponent<ShadowFixed>() : nullptr;
     return shadow ? shadow->shadowShow.get() : nullptr;
 }
+
+// ---------------------------------------------------------------------------
+// What the game does not have yet: each lands here, the page keeps its calls.
+
+void ScreenLinks::CheckWordChallenge() {
+    // The missions: the word challenge's checkChallenge().
+}
+
+void ScreenLinks::ShowMissionsChallenge() {
+    // The missions: the mission and challenge panels at the start of a run.
+}
+
+void ScreenLinks::AllowHoverbike(bool) {
+    // The power-ups: SetAllowHoverbike, the head-start button lock.
+}
+
+void ScreenLinks::UseSkis(eng::GameObject*) {
+    // The power-ups: the hero's UseSkis on a double tap.
+}
+
+void ScreenLinks::TakeOffSkis(eng::GameObject*) {
+    // The power-ups: the hoverboard model "Skis" comes off the hero.
+}
+
+void ScreenLinks::ReportTapToRun() {
+    // Analytics: the main-menu event "clicked_tap_to_run".
+}
+
+void ScreenLinks::ReportGamePlayStarted() {
+    // Analytics: "hud_menu" and "game_play_started".
+}
+
+void ScreenLinks::ReportTutorialStarted() {
+    // Analytics: "tutorial_started".
+}
+
+void ScreenLinks::ShowHeaderPlusButtons() {
+    // The header: its plus buttons.
+}
+
+void ScreenLinks::HideHeader() {
+    // The header: it hides as the run starts.
+}
+
+void ScreenLinks::HideBanners() {
+    // The ad layer: the banners go as the run starts.
+}
+
+void ScreenLinks::CountRun() {
+    // The screen manager: its run count (GCC_ClearMemory).
+}
+
+bool ScreenLinks::DialogStopsPlayTime() {
+    // The screen manager: the save-me and buy-keys dialogs.
+    return false;
+}
+
+void ScreenLinks::SetBuyButtonItem(eng::GameObject*, const std::string&) {
+    // The shop: ButtonItemBuy.codeItem of its buy button. Until then the
+    // button's name carries the item code.
+}
+
+void ScreenLinks::OpenChestBox() {
+    // The screen manager: chest_box_open_Menu; the page stays until then.
+}
+
+eng::GameObject* ScreenLinks::HighScoreShadowPage() {
+    // The high-score page.
+    return nullptr;
+}

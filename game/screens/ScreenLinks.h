@@ -41,4 +41,26 @@ void RemoveShadow(eng::GameObject* hero);
 // The hero's live shadow model, or null.
 eng::GameObject* ShadowOf(eng::GameObject* hero);
 
+// ---- calls into what the game does not have yet ----
+// Each is empty (or answers "nothing there") until its side lands; it says
+// in ScreenLinks.cpp which one fills it.
+void CheckWordChallenge();
+void ShowMissionsChallenge();
+void AllowHoverbike(bool allow);
+void UseSkis(eng::GameObject* hero);
+void TakeOffSkis(eng::GameObject* hero);
+void ReportTapToRun();
+void ReportGamePlayStarted();
+void ReportTutorialStarted();
+void ShowHeaderPlusButtons();
+void HideHeader();
+void HideBanners();
+void CountRun();
+// A save-me or buy-keys dialog is up: the play time stands still.
+bool DialogStopsPlayTime();
+void SetBuyButtonItem(eng::GameObject* button, const std::string& codeItem);
+void OpenChestBox();
+// The high-score page, which takes the hero's shadow before the run page, or null.
+eng::GameObject* HighScoreShadowPage();
+
 }  // namespace ScreenLinks

@@ -87,8 +87,7 @@ void TerrainController::AddNewTerrain(bool handleSafe) {
         Modules::startBonusRoad = true;
         runFront = 1;
         AddNewTerrain(handleSafe);
-        // Seam: the bonus-road message of kind 2 (Modules.ShowMessageBonusRoad(2))
-        // goes here once the bonus messages exist.
+        WorldLinks::ShowBonusRoadMessage(2);
         return;
     }
 

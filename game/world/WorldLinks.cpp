@@ -33,3 +33,10 @@ float WorldLinks::HeroGroundNear() {
         if (auto* controller = hero->GetComponent<HeroController>()) return controller->GetGroundNear();
     return 0;
 }
+
+// ---------------------------------------------------------------------------
+// What the game does not have yet: each lands here.
+
+void WorldLinks::ShowBonusRoadMessage(int) {
+    // The bonus messages: Modules.ShowMessageBonusRoad(kind).
+}
