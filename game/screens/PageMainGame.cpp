@@ -177,7 +177,7 @@ void PageMainGame::ClickPlayGame(bool playAudio) {
     if (Modules::statusGame != StatusGame::menu || (containUIMenu && !containUIMenu->activeSelf())) return;
     if (playAudio) Play(Modules::audioTapPlay);
     ScreenLinks::ReportTapToRun();
-    ScreenLinks::ShowHeaderPlusButtons();
+    ScreenLinks::DisableHeaderPlusButtons();
     StartGame();
 }
 
@@ -185,7 +185,7 @@ void PageMainGame::StartGame() {
     Play(Modules::audioPoStart);
     _playTime = 0;
     StartCalculatingGamePlayTime();
-    ScreenLinks::HideBanners();
+    ScreenLinks::SwitchToRunBanner();
     ScreenLinks::CountRun();
     if (eng::Animator* rig = CameraAnimator()) {
         if (sessionFirstTime) {

@@ -135,16 +135,16 @@ void ScreenLinks::ReportTutorialStarted() {
     // Analytics: "tutorial_started".
 }
 
-void ScreenLinks::ShowHeaderPlusButtons() {
-    // The header: its plus buttons.
+void ScreenLinks::DisableHeaderPlusButtons() {
+    // The header: its plus buttons are off once the run is tapped.
 }
 
 void ScreenLinks::HideHeader() {
     // The header: it hides as the run starts.
 }
 
-void ScreenLinks::HideBanners() {
-    // The ad layer: the banners go as the run starts.
+void ScreenLinks::SwitchToRunBanner() {
+    // The ad layer: the menu banner gives way to the run's banner.
 }
 
 void ScreenLinks::CountRun() {

@@ -52,9 +52,9 @@ void TakeOffSkis(eng::GameObject* hero);
 void ReportTapToRun();
 void ReportGamePlayStarted();
 void ReportTutorialStarted();
-void ShowHeaderPlusButtons();
+void DisableHeaderPlusButtons();
 void HideHeader();
-void HideBanners();
+void SwitchToRunBanner();
 void CountRun();
 // A save-me or buy-keys dialog is up: the play time stands still.
 bool DialogStopsPlayTime();
