@@ -1,7 +1,7 @@
 #include "game/runner/CallAniRandom.h"
 
 #include "engine/core/Random.h"
-#include "game/screens/PageMainGame.h"
+#include "game/runner/RunnerLinks.h"
 
 void CallAniRandom::Start() { ScheduleNext(); }
 
@@ -10,7 +10,7 @@ void CallAniRandom::ScheduleNext() { Invoke("PlayAnimation", eng::Random::Range(
 void CallAniRandom::PlayAnimation() {
     eng::GameObject* self = gameObject();
     eng::GameObject* parent = self->parent();
-    const bool pageExists = static_cast<bool>(PageMainGame::instance);
+    const bool pageExists = RunnerLinks::MainGamePageExists();
     if (self->activeSelf() && (!parent || parent->activeSelf()) && pageExists)
         if (eng::Animator* animator = myAnimator.get()) animator->SetTrigger(nameTrigger);
     ScheduleNext();

@@ -6,7 +6,7 @@
 #include "engine/core/Time.h"
 #include "engine/physics/Physics.h"
 #include "game/runner/HeroController.h"
-#include "game/screens/PageMainGame.h"
+#include "game/runner/RunnerLinks.h"
 #include "game/state/Modules.h"
 
 void CameraController::Awake() {
@@ -52,7 +52,7 @@ void CameraController::CheckDoneAnimation() {
 
 void CameraController::StartMainGame() {
     // Without the page the rig's cue is dropped.
-    if (auto page = PageMainGame::instance) page->StartMainGame();
+    RunnerLinks::StartMainGame();
 }
 
 void CameraController::ResetTimeFollow() { timeFollow = originTimeFollow; }

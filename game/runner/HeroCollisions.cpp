@@ -12,10 +12,10 @@
 #include "game/runner/EnemyHandler.h"
 #include "game/runner/HeroController.h"
 #include "game/runner/ItemInformation.h"
+#include "game/runner/RunnerLinks.h"
 #include "game/runner/RunnerSound.h"
 #include "game/state/GameConstants.h"
 #include "game/state/Modules.h"
-#include "game/world/TerrainController.h"
 
 namespace {
 
@@ -241,13 +241,10 @@ void HeroController::ColliderObjectSlowSpeed(TypeCollider type, eng::GameObject*
     }
     if (type == TypeCollider::slower) {
         // On the opening piece the chaser has not started yet.
-        auto track = TerrainController::instance;
-        if (track && !track->listShowTerrain.empty()) {
-            TerrainInformation* oldest = track->listShowTerrain.front().get();
-            if (oldest && oldest->gameObject()->name == kStartPiece) {
-                RunnerSound::Play(Modules::audioCollider.get());
-                return;
-            }
+        eng::GameObject* oldest = RunnerLinks::OldestPiece();
+        if (oldest && oldest->name == kStartPiece) {
+            RunnerSound::Play(Modules::audioCollider.get());
+            return;
         }
     }
     if (type == TypeCollider::enemy && CurrentAnimationName == "Free-Run") {

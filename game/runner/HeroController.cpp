@@ -8,11 +8,11 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/physics/Physics.h"
+#include "game/runner/RunnerLinks.h"
 #include "game/runner/RunnerSound.h"
 #include "game/runner/TutorialTriggerScript.h"
 #include "game/state/GameConstants.h"
 #include "game/state/Modules.h"
-#include "game/world/BonusRoadDown.h"
 
 namespace {
 
@@ -563,7 +563,7 @@ bool HeroController::CheckNearGround(float heightCheck) {
                                eng::QueryTriggerInteraction::Ignore))
         return true;
     eng::GameObject* ground = hit.gameObject();
-    if (auto* slope = ground ? ground->GetComponent<BonusRoadDown>() : nullptr) return !slope->startRunTrap;
+    if (bool trapStarted = false; ground && RunnerLinks::IsSlope(ground, trapStarted)) return !trapStarted;
     return from.y - hit.point.y <= heightCheck;
 }
 

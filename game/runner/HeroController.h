@@ -21,7 +21,7 @@
 #include "engine/ui/Icon.h"
 #include "game/runner/BarrierInformation.h"
 #include "game/runner/HeroEnums.h"
-#include "game/world/TrackLayout.h"
+#include "game/state/TrackLayout.h"
 
 class HeroController : public eng::Component {
 public:

@@ -1,6 +1,8 @@
-// The hero's calls into the run camera, the HUD page, the screens, the ad
-// layer and the run lifecycle. Each one is skipped when the other side is
-// not there (a menu display, a test fixture, a part of the game not yet in).
+// The runner's calls into the run camera, the HUD page, the screens, the
+// track, the ad layer and the run lifecycle: the hero's own, then those of
+// the other runner components (RunnerLinks.h). Each one is skipped when the
+// other side is not there (a menu display, a test fixture, a part of the game
+// not yet in).
 #include <algorithm>
 
 #include "engine/core/Log.h"
@@ -9,9 +11,14 @@
 #include "engine/render/Camera.h"
 #include "game/runner/CameraController.h"
 #include "game/runner/HeroController.h"
+#include "game/runner/RunnerLinks.h"
 #include "game/runner/ShadowFixed.h"
 #include "game/screens/PageMainGame.h"
 #include "game/state/Modules.h"
+#include "game/world/BonusRoadDown.h"
+#include "game/world/HighItemsController.h"
+#include "game/world/TerrainController.h"
+#include "game/world/TerrainInformation.h"
 
 void HeroController::ResetCameraFollow() {
     if (auto camera = CameraController::instance) camera->ResetTimeFollow();
@@ -56,7 +63,7 @@ int HeroController::CurrentTutorialStep() const {
 void HeroController::EndRun() { Modules::HandleGameOver(); }
 
 void HeroController::OpenSaveMe() {
-    // Seam: the screen manager opens the save-me screen here. Until it
+    // The screen manager: opens the save-me screen here. Until it
     // exists nobody can take the offer, so it counts as declined and the
     // run ends, as the screen does when its time runs out.
     eng::Log::Info("save-me: offered, but there is no save-me screen yet; the run ends");
@@ -82,4 +89,44 @@ void HeroController::RemoveShadow() {
         shadow->RemoveShadow();
         eng::Destroy(shadow);
     }
+}
+
+// ---------------------------------------------------------------------------
+// The other runner components
+
+bool RunnerLinks::MainGamePageExists() { return static_cast<bool>(PageMainGame::instance); }
+
+void RunnerLinks::StartMainGame() {
+    if (auto page = PageMainGame::instance) page->StartMainGame();
+}
+
+eng::GameObject* RunnerLinks::ShadowPage() { return PageMainGame::ShadowPage(); }
+
+eng::GameObject* RunnerLinks::OldestPiece() {
+    auto track = TerrainController::instance;
+    if (!track || track->listShowTerrain.empty()) return nullptr;
+    TerrainInformation* oldest = track->listShowTerrain.front().get();
+    return oldest ? oldest->gameObject() : nullptr;
+}
+
+eng::GameObject* RunnerLinks::PieceAt(float z) {
+    auto track = TerrainController::instance;
+    if (!track) return nullptr;
+    for (const auto& piece : track->listShowTerrain) {
+        if (!piece) continue;
+        const float middle = piece->gameObject()->position().z, half = 0.5f * piece->lengthTerrain;
+        if (z >= middle - half && z < middle + half) return piece->gameObject();
+    }
+    return nullptr;
+}
+
+bool RunnerLinks::IsSlope(eng::GameObject* ground, bool& trapStarted) {
+    auto* slope = ground ? ground->GetComponent<BonusRoadDown>() : nullptr;
+    if (!slope) return false;
+    trapStarted = slope->startRunTrap;
+    return true;
+}
+
+void RunnerLinks::PlayCoinEffect(eng::GameObject* coin) {
+    if (auto high = HighItemsController::instance) high->PlayEffectCoin(coin);
 }

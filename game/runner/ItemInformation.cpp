@@ -4,9 +4,9 @@
 #include "engine/core/Time.h"
 #include "game/runner/AppearRule.h"
 #include "game/runner/BarrierController.h"
+#include "game/runner/RunnerLinks.h"
 #include "game/state/GameConstants.h"
 #include "game/state/Modules.h"
-#include "game/world/HighItemsController.h"
 
 void ItemInformation::Hide() { gameObject()->SetActive(false); }
 
@@ -96,7 +96,7 @@ bool ItemInformation::MayRevealNow() const {
 
 void ItemInformation::UpdateShowItems() {
     if (Modules::reducedEffect <= 1 && Modules::statusGame == StatusGame::play)
-        if (auto high = HighItemsController::instance) high->PlayEffectCoin(gameObject());
+        RunnerLinks::PlayCoinEffect(gameObject());
     eng::GameObject* self = gameObject();
     for (int i = 0; i < self->childCount(); ++i) self->GetChild(i)->SetActive(true);
     checkShowItems = false;

@@ -2,7 +2,7 @@
 
 #include "engine/core/World.h"
 #include "engine/physics/Physics.h"
-#include "game/screens/PageMainGame.h"
+#include "game/runner/RunnerLinks.h"
 #include "game/state/Modules.h"
 
 void ShadowFixed::SetActiveShadow(bool value) {
@@ -40,5 +40,5 @@ void ShadowFixed::UpdateShadow(eng::GameObject* page) {
 }
 
 void ShadowFixed::Update() {
-    UpdateShadow(PageMainGame::ShadowPage());
+    UpdateShadow(RunnerLinks::ShadowPage());
 }

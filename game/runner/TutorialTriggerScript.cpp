@@ -4,10 +4,9 @@
 #include "engine/core/World.h"
 #include "game/runner/EnemyHandler.h"
 #include "game/runner/HeroController.h"
+#include "game/runner/RunnerLinks.h"
 #include "game/state/GameConstants.h"
 #include "game/state/Modules.h"
-#include "game/world/TerrainController.h"
-#include "game/world/TerrainInformation.h"
 
 eng::Collider* TutorialTriggerScript::Volume() const {
     for (const auto& c : gameObject()->components())
@@ -49,18 +48,9 @@ void TutorialTriggerScript::RideThePieceUnder() {
     // The hurdle rides with the piece it came on; moved ahead, it may now
     // stand over another one, and the piece it left can be sent to the far
     // end of the track before the hero arrives, taking the hurdle along.
-    auto terrain = TerrainController::instance;
-    if (!terrain) return;
     eng::GameObject* self = gameObject();
-    const float z = self->position().z;
-    for (const auto& piece : terrain->listShowTerrain) {
-        if (!piece) continue;
-        const float middle = piece->gameObject()->position().z, half = 0.5f * piece->lengthTerrain;
-        if (z >= middle - half && z < middle + half) {
-            if (self->parent() != piece->gameObject()) self->SetParent(piece->gameObject(), true);
-            return;
-        }
-    }
+    if (eng::GameObject* piece = RunnerLinks::PieceAt(self->position().z))
+        if (self->parent() != piece) self->SetParent(piece, true);
 }
 
 void TutorialTriggerScript::OnTriggerEnter(eng::Collider* other) {

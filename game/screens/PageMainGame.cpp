@@ -13,12 +13,9 @@
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphics.h"
 #include "game/meta/SkisController.h"
-#include "game/runner/CameraController.h"
-#include "game/runner/HeroController.h"
-#include "game/runner/ShadowFixed.h"
+#include "game/screens/ScreenLinks.h"
 #include "game/state/GameConstants.h"
 #include "game/state/Modules.h"
-#include "game/world/TerrainController.h"
 
 namespace {
 
@@ -82,9 +79,9 @@ void PageMainGame::OnDestroy() {
     if (instance.get() == this) instance.reset();
 }
 
-HeroController* PageMainGame::Hero() const {
-    if (eng::GameObject* hero = Modules::mainCharacter.get()) return hero->GetComponent<HeroController>();
-    return nullptr;
+eng::GameObject* PageMainGame::Hero() const {
+    eng::GameObject* hero = Modules::mainCharacter.get();
+    return ScreenLinks::IsHero(hero) ? hero : nullptr;
 }
 
 eng::Animator* PageMainGame::CameraAnimator() const {
@@ -112,7 +109,7 @@ void PageMainGame::ResetGame() {
     SetActiveIf(containUIMenu, true);
     SetActiveIf(containUIPlay, false);
 
-    // Seam: checkChallenge() of the word challenge arrives with the missions.
+    ScreenLinks::CheckWordChallenge();
     ShowPause();
     SetLabel(textCoinPlay.get(), "0");
 
@@ -125,15 +122,15 @@ void PageMainGame::ResetGame() {
     CreateCharacters();
     CheckTapNow();
 
-    if (auto camera = CameraController::instance) camera->CallStart();
-    if (auto track = TerrainController::instance) track->ResetTerrain();
+    ScreenLinks::RestartRunCamera();
+    ScreenLinks::ResetTrack();
 }
 
 void PageMainGame::CreateCharacters() {
     if (eng::GameObject* rig = parentCam.get()) rig->SetPosition(eng::Vec3{0, Modules::pointHeroTerrain, 0});
 
     if (eng::GameObject* old = Modules::mainCharacter.get()) {
-        if (auto* shadow = old->GetComponent<ShadowFixed>()) shadow->RemoveShadow();
+        ScreenLinks::RemoveShadow(old);
         eng::Destroy(old);
     }
     Modules::mainCharacter.reset();
@@ -141,8 +138,7 @@ void PageMainGame::CreateCharacters() {
     eng::GameObject* tmpl = nullptr;
     for (const auto& ref : Modules::listHeroUse) {
         eng::GameObject* t = ref.get();
-        auto* controller = t ? t->GetComponent<HeroController>() : nullptr;
-        if (controller && controller->idHero == Modules::codeHeroUse) {
+        if (ScreenLinks::HeroIdIs(t, Modules::codeHeroUse)) {
             tmpl = t;
             break;
         }
@@ -157,18 +153,13 @@ void PageMainGame::CreateCharacters() {
     hero->SetPosition(eng::Vec3{0, Modules::pointHeroTerrain + 0.3f, 0});
     Modules::mainCharacter = hero;
 
-    auto* controller = hero->GetComponent<HeroController>();
-    if (!controller->aniActionMenu) {
-        eng::Log::Error("heroNow.aniActionMenu is null");
-    } else {
-        controller->CallAniMenu(controller->aniActionMenu.get(), 1.0f, true);
-    }
+    ScreenLinks::PlayMenuIdle(hero);
 
     for (const auto& ref : Modules::listSkisUse) {
         eng::GameObject* t = ref.get();
         auto* skis = t ? t->GetComponent<SkisController>() : nullptr;
         if (skis && skis->idSkis == Modules::codeSkisUse) {
-            controller->mySkis = t;
+            ScreenLinks::GiveSkis(hero, t);
             break;
         }
     }
@@ -185,8 +176,8 @@ void PageMainGame::ClickPlayGame(bool playAudio) {
     // Only the menu overlay starts a run; a second tap while it starts is dropped.
     if (Modules::statusGame != StatusGame::menu || (containUIMenu && !containUIMenu->activeSelf())) return;
     if (playAudio) Play(Modules::audioTapPlay);
-    // Seam: the main-menu analytics event "clicked_tap_to_run" and the
-    // header's plus buttons arrive with analytics and the header.
+    ScreenLinks::ReportTapToRun();
+    ScreenLinks::DisableHeaderPlusButtons();
     StartGame();
 }
 
@@ -194,8 +185,8 @@ void PageMainGame::StartGame() {
     Play(Modules::audioPoStart);
     _playTime = 0;
     StartCalculatingGamePlayTime();
-    // Seam: the banners (ad layer) and the screen manager's run count
-    // (GCC_ClearMemory) are skipped until those exist.
+    ScreenLinks::SwitchToRunBanner();
+    ScreenLinks::CountRun();
     if (eng::Animator* rig = CameraAnimator()) {
         if (sessionFirstTime) {
             rig->SetTrigger("TriPlay");   // StartMainGame comes at the end of the intro
@@ -206,27 +197,25 @@ void PageMainGame::StartGame() {
     } else {
         StartMainGame();
     }
-    // Seam: the header hides with the header.
+    ScreenLinks::HideHeader();
     SetActiveIf(containUIMenu, false);
-    // Seam: analytics "hud_menu" and "game_play_started".
+    ScreenLinks::ReportGamePlayStarted();
 }
 
 void PageMainGame::StartMainGame() {
     if (Modules::statusGame != StatusGame::menu) return;   // the intro's cue after a quick start
     Modules::statusGame = StatusGame::start;
     Play(Modules::audioSurprise);
-    // Seam: the hoverboard model "Skis" comes off the hero with the power-ups.
-
-    HeroController* hero = Hero();
-    if (!hero) {
+    eng::GameObject* body = Hero();
+    ScreenLinks::TakeOffSkis(body);
+    if (!body) {
         // No hero for this run: nothing to show, the run starts at once.
         EndOpening();
         return;
     }
-    eng::GameObject* body = hero->gameObject();
     pointHeroTarget = body->position();
     eng::Vec3 show = pointHeroTarget;
-    if (eng::GameObject* point = hero->pointShowHero.get()) {
+    if (eng::GameObject* point = ScreenLinks::ShowPoint(body)) {
         show.x = point->position().x;
         show.z = point->position().z;
     } else {
@@ -235,13 +224,12 @@ void PageMainGame::StartMainGame() {
     }
     show.y = Modules::pointHeroTerrain;
     body->SetPosition(show);
-    for (const auto& ref : hero->listObjectHide)
-        if (eng::GameObject* o = ref.get()) o->SetActive(false);
+    ScreenLinks::ShowHiddenParts(body, false);
 
-    eng::AnimationClip* pose = sessionFirstTime ? hero->aniOhNoMenu.get() : hero->aniOhNoMenu2.get();
+    timeAniStart = 0.0f;
+    const bool posed = ScreenLinks::PlayOpeningPose(body, sessionFirstTime, timeAniStart);
     sessionFirstTime = false;
-    timeAniStart = pose ? hero->CallAniMenu(pose, 1.0f, false) : 0.0f;
-    if (!pose)
+    if (!posed)
         warn_.Warn("aniOhNoMenu", "PageMainGame: hero '", body->Path(), "' has no opening pose, skipped");
     runTimeAniStart = 0;
     mesAniStart = true;
@@ -249,11 +237,10 @@ void PageMainGame::StartMainGame() {
 
 void PageMainGame::EndOpening() {
     mesAniStart = false;
-    HeroController* hero = Hero();
+    eng::GameObject* hero = Hero();
     if (hero) {
-        hero->gameObject()->SetPosition(pointHeroTarget);
-        for (const auto& ref : hero->listObjectHide)
-            if (eng::GameObject* o = ref.get()) o->SetActive(true);
+        hero->SetPosition(pointHeroTarget);
+        ScreenLinks::ShowHiddenParts(hero, true);
     }
     Modules::statusGame = StatusGame::play;
     SetActiveIf(containUIPlay, true);
@@ -262,24 +249,22 @@ void PageMainGame::EndOpening() {
         if (auto* button = pause->GetComponent<eng::ui::Button>()) button->interactable = !Modules::startViewOnline;
 
     if (GameConstants::TutorialDone()) SetHoverBoardButton();
-    if (hero) {
-        hero->SetupShowMenu(0);
-        hero->ReStart();
-    }
+    if (hero) ScreenLinks::StartRun(hero);
     SetActiveIf(panelMissions, false);
     SetActiveIf(panelChallenge, false);
 
     if (GameConstants::TutorialDone()) {
-        // Seam: ShowMissionsChallenge() of the missions; SetAllowHoverbike(true) of the power-ups.
+        ScreenLinks::ShowMissionsChallenge();
+        ScreenLinks::AllowHoverbike(true);
     } else if (Modules::startViewOnline) {
-        // Seam: SetAllowHoverbike(true) of the power-ups.
+        ScreenLinks::AllowHoverbike(true);
         GameConstants::Set_TutorialValue(1);
     } else {
-        // Seam: SetAllowHoverbike(false) of the power-ups.
+        ScreenLinks::AllowHoverbike(false);
         SetActiveIf(panelGameGuide, true);
-        if (hero) hero->SetTutorialState();
+        if (hero) ScreenLinks::StartTutorial(hero);
         Modules::distanceEnemy = 2;
-        // Seam: the analytics event "tutorial_started".
+        ScreenLinks::ReportTutorialStarted();
     }
 }
 
@@ -293,8 +278,7 @@ void PageMainGame::Update() {
         if (runTimeAniStart >= timeAniStart) EndOpening();
         else runTimeAniStart += eng::Time::deltaTime;
     }
-    // Seam: no play time while the save-me or buy-keys dialog is up, once they exist.
-    if (_calculatePlayTime) _playTime += eng::Time::deltaTime;
+    if (_calculatePlayTime && !ScreenLinks::DialogStopsPlayTime()) _playTime += eng::Time::deltaTime;
 }
 
 // ---------------------------------------------------------------------------
@@ -319,7 +303,7 @@ void PageMainGame::InputButtonDown() {
     const float dx = p.x - oldTap.x, dy = p.y - oldTap.y;
     CancelInvoke("ResetDoubleTap");
     if (std::sqrt(dx * dx + dy * dy) <= near) {
-        // Seam: the hero's UseSkis arrives with the power-ups.
+        ScreenLinks::UseSkis(Hero());
         oldTap = eng::Vec2{-1000, -1000};
     } else {
         oldTap = p;
@@ -342,12 +326,7 @@ void PageMainGame::InputButtonStay() {
 
 void PageMainGame::Swipe(const std::string& direction) {
     const bool checkMoreMove = oldSwipe.empty();
-    if (HeroController* hero = Hero()) {
-        if (direction == "right") hero->MoveRight(checkMoreMove);
-        else if (direction == "left") hero->MoveLeft(checkMoreMove);
-        else if (direction == "up") hero->MoveUp(checkMoreMove);
-        else if (direction == "down") hero->MoveDown(checkMoreMove);
-    }
+    if (eng::GameObject* hero = Hero()) ScreenLinks::Swipe(hero, direction, checkMoreMove);
     oldSwipe = direction;
     firstSwipe = false;
 }
@@ -359,18 +338,18 @@ void PageMainGame::InputButtonUp() {
 
 void PageMainGame::ReadKeys() {
     bool pressed = false;
-    HeroController* hero = Hero();
+    eng::GameObject* hero = Hero();
     const bool running = Modules::statusGame != StatusGame::menu;
-    auto swipe = [&](const char* action, void (HeroController::*move)(bool)) {
+    auto swipe = [&](const char* action, const char* direction) {
         if (!eng::Input::GetActionDown(action)) return;
         pressed = true;
         // A key is a whole swipe of its own, like a fresh press.
-        if (running && hero) (hero->*move)(true);
+        if (running && hero) ScreenLinks::Swipe(hero, direction, true);
     };
-    swipe("swipe_left", &HeroController::MoveLeft);
-    swipe("swipe_right", &HeroController::MoveRight);
-    swipe("swipe_up", &HeroController::MoveUp);
-    swipe("swipe_down", &HeroController::MoveDown);
+    swipe("swipe_left", "left");
+    swipe("swipe_right", "right");
+    swipe("swipe_up", "up");
+    swipe("swipe_down", "down");
     if (eng::Input::GetActionDown("double_tap")) {
         pressed = true;
         if (running) KeyTap();
@@ -383,7 +362,7 @@ void PageMainGame::ReadKeys() {
 void PageMainGame::KeyTap() {
     const float now = static_cast<float>(eng::Time::unscaledTime);
     if (now - keyTapTime_ <= kDoubleTapTime) {
-        // Seam: the hero's UseSkis arrives with the power-ups.
+        ScreenLinks::UseSkis(Hero());
         keyTapTime_ = -1000;
     } else {
         keyTapTime_ = now;
@@ -412,9 +391,9 @@ void PageMainGame::CallButtonItemBuy(float pointX, float pointY, eng::GameObject
         rect->anchoredPosition = eng::Vec2{pointX, pointY};
     else
         button->localPosition = eng::Vec3{pointX, pointY, 0};
-    // Seam: ButtonItemBuy.codeItem of the shop's buy button; until it exists
-    // the object's name carries the item code.
+    // The name carries the item code until the shop's buy button does.
     button->name = codeItem;
+    ScreenLinks::SetBuyButtonItem(button, codeItem);
     if (eng::GameObject* icon = Modules::GetChildObject(button, "Icon")) {
         auto* image = icon->GetComponent<eng::ui::Image>();
         eng::ui::Image* source = iconButton ? iconButton->GetComponent<eng::ui::Image>() : nullptr;
@@ -430,7 +409,7 @@ void PageMainGame::CreateButtonItemBuys() {
         CallButtonItemBuy(0, 240, Modules::iconScoreBooster.get(), Modules::totalScoreBooster, "scoreBooster");
     if (Modules::totalSkis > 0 && GameConstants::TutorialDone())
         CallButtonItemBuy(0, 0, Modules::iconHoveboard.get(), Modules::totalSkis, "hoveboard");
-    // Seam: SetAllowHoverbike(false) of the power-ups.
+    ScreenLinks::AllowHoverbike(false);
 }
 
 void PageMainGame::SetHoverBoardButton() {
@@ -459,9 +438,9 @@ void PageMainGame::CloseCarButtonNow() {
 void PageMainGame::CarTUT_BTN_Clicked() {
     SetActiveIf(PanelHoverBoardTutorial, false);
     SetHoverBoardButton();
-    // Seam: the hero's UseSkis arrives with the power-ups.
+    ScreenLinks::UseSkis(Hero());
     if (!GameConstants::TutorialDone())
-        if (HeroController* hero = Hero()) hero->UpdateTutorialStep();
+        if (eng::GameObject* hero = Hero()) ScreenLinks::UpdateTutorialStep(hero);
 }
 
 void PageMainGame::InstantiateHanabi() {
@@ -520,7 +499,7 @@ void PageMainGame::SurpriseRW_Clicked() {
 
 void PageMainGame::SurpriseRW_Sucess() {
     Modules::totalMysteryBox += 1;
-    // Seam: chest_box_open_Menu opens with the screen manager; the page stays until then.
+    ScreenLinks::OpenChestBox();
 }
 
 namespace {
@@ -538,8 +517,7 @@ void PageMainGame::DestroyMenu() {
     // come and go: the next page's CreateCharacters replaces them.
     eng::GameObject* page = gameObject();
     if (eng::GameObject* hero = Modules::mainCharacter.get()) {
-        if (auto* shadow = hero->GetComponent<ShadowFixed>())
-            if (eng::GameObject* blob = shadow->shadowShow.get(); blob && Under(blob, page)) blob->SetParent(nullptr);
+        if (eng::GameObject* blob = ScreenLinks::ShadowOf(hero); blob && Under(blob, page)) blob->SetParent(nullptr);
         if (Under(hero, page)) hero->SetParent(nullptr);
     }
     eng::Destroy(page);
@@ -571,7 +549,7 @@ int PageMainGame::CurrentTutorialStep() const {
 }
 
 eng::GameObject* PageMainGame::ShadowPage() {
-    // Seam: the high-score page takes the shadow before this one once it exists.
+    if (eng::GameObject* highScore = ScreenLinks::HighScoreShadowPage()) return highScore;
     auto page = instance;
     return page ? page->gameObject() : nullptr;
 }

@@ -13,8 +13,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 
-class HeroController;
-
 enum class TutorialState { SWIPE_LEFT, SWIPE_RIGHT, SWIPE_UP, SWIPE_DOWN, HOVER_BOARD };
 ENG_ENUM(TutorialState, "SWIPE_LEFT", "SWIPE_RIGHT", "SWIPE_UP", "SWIPE_DOWN", "HOVER_BOARD")
 
@@ -126,7 +124,8 @@ public:
     void OnDestroy() override;
 
 private:
-    HeroController* Hero() const;
+    // The run's hero, or null when there is none or it is not a hero.
+    eng::GameObject* Hero() const;
     eng::Animator* CameraAnimator() const;
     void EndOpening();
     // Keys and the controller: swipes go to the hero as touch swipes do; on

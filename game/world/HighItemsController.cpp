@@ -1,10 +1,10 @@
 #include "game/world/HighItemsController.h"
 
 #include "engine/core/Random.h"
-#include "game/runner/ItemInformation.h"
 #include "game/state/Modules.h"
+#include "game/state/TrackLayout.h"
 #include "game/world/TerrainController.h"
-#include "game/world/TrackLayout.h"
+#include "game/world/WorldLinks.h"
 
 namespace {
 // A sky object counts as free when it cannot be seen: hidden itself, or
@@ -32,7 +32,7 @@ int HighItemsController::DrawTotalCoinLane() const {
 void HighItemsController::LaySkyObject(eng::GameObject* object, float x) {
     object->SetActive(true);
     object->SetPosition(eng::Vec3{x, heighItems, farMaxItems});
-    if (auto* item = object->GetComponent<ItemInformation>()) item->CallStart();
+    WorldLinks::StartItem(object);
     // Riding on the newest piece, the object comes toward the hero with the track.
     if (auto track = TerrainController::instance)
         if (!track->listShowTerrain.empty())
@@ -103,8 +103,7 @@ void HighItemsController::LaySkyItems() {
         if (!IsHidden(listItems[i])) continue;
         if (!Modules::useJumper) {
             // A flight power-up during a jetpack or hoverbike flight would clash with it.
-            auto* item = listItems[i]->GetComponent<ItemInformation>();
-            if (item && (item->typeItem == TypeItems::jetpack || item->typeItem == TypeItems::hoverbike)) continue;
+            if (WorldLinks::IsFlightItem(listItems[i].get())) continue;
         }
         candidates.push_back(static_cast<int>(i));
     }

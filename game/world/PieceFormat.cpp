@@ -11,7 +11,7 @@
 
 #include "engine/core/Content.h"
 #include "engine/core/JsonFile.h"
-#include "game/world/TrackLayout.h"
+#include "game/state/TrackLayout.h"
 
 using eng::Json;
 

@@ -8,9 +8,9 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/ui/Graphics.h"
-#include "game/runner/HeroController.h"
 #include "game/state/GameConstants.h"
 #include "game/state/Modules.h"
+#include "game/world/WorldLinks.h"
 
 namespace {
 
@@ -87,8 +87,7 @@ void TerrainController::AddNewTerrain(bool handleSafe) {
         Modules::startBonusRoad = true;
         runFront = 1;
         AddNewTerrain(handleSafe);
-        // Seam: the bonus-road message of kind 2 (Modules.ShowMessageBonusRoad(2))
-        // goes here once the bonus messages exist.
+        WorldLinks::ShowBonusRoadMessage(2);
         return;
     }
 
@@ -329,9 +328,7 @@ eng::Vec4 TerrainController::GetPointRunTerrain() {
     const float x = static_cast<float>(indexScenesNow);
     int idx = runCodeTerrain - maxShowTerrainFront;   // code position of the oldest laid piece
     // The ground under the hero, so a continue from here starts at that height.
-    float ground = 0;
-    if (eng::GameObject* hero = Modules::mainCharacter.get())
-        if (auto* controller = hero->GetComponent<HeroController>()) ground = controller->GetGroundNear();
+    const float ground = WorldLinks::HeroGroundNear();
     listCodeTerrain.clear();
     if (idx < 0) idx += GameConstants::TutorialDone() ? SceneCodeCount(indexScenesNow) : maxShowTerrainFront;
     const float y = static_cast<float>(idx);

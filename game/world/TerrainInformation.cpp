@@ -1,14 +1,11 @@
 #include "game/world/TerrainInformation.h"
 
 #include "engine/core/Log.h"
-#include "game/runner/BarrierController.h"
-#include "game/runner/ItemInformation.h"
 #include "game/state/Modules.h"
+#include "game/world/WorldLinks.h"
 
 namespace {
-bool CarriesContent(const eng::GameObject* o) {
-    return o->GetComponent<BarrierController>() || o->GetComponent<ItemInformation>();
-}
+using WorldLinks::CarriesContent;
 
 void AppendChildren(const eng::GameObject* holder, std::vector<eng::Ref<eng::GameObject>>& out) {
     for (int i = 0; i < holder->childCount(); ++i) out.emplace_back(holder->GetChild(i));
@@ -79,8 +76,7 @@ void TerrainInformation::ResetDisplay(int index) {
     if (!o) return;
     o->localPosition = listOriginPointDisplays[i];
     o->SetActive(true);
-    if (auto* group = o->GetComponent<BarrierController>()) group->CallStart();
-    else if (auto* item = o->GetComponent<ItemInformation>()) item->CallStart();
+    WorldLinks::StartContent(o);
 }
 
 void TerrainInformation::Update() {
