@@ -42,31 +42,12 @@ void PageMainGame::Awake() {
 }
 
 void PageMainGame::RegisterIntoStore() {
-    Modules::textCoinPlay = textCoinPlay;
-    Modules::textScorePlay = textScorePlay;
-    Modules::textXPointPlay = textXPointPlay;
-    Modules::textHighScore = textHighScore;
-    Modules::containMesItems = containMesItems;
-    Modules::containButtonBuy = containButtonBuy;
-    Modules::containEffectAddPoint = containEffectAddPoint;
-    Modules::panelShowEatItemsLeft = panelShowEatItemsLeft;
-    Modules::panelShowEatItemsRight = panelShowEatItemsRight;
-    Modules::panelEffectAddPoint = panelEffectAddPoint;
-    Modules::panelHighScoreNow = panelHighScoreNow;
-    Modules::panelGameGuide = panelGameGuide;
-    Modules::panelMissions = panelMissions;
-    Modules::panelChallenge = panelChallenge;
-    Modules::panelBonus = panelBonus;
-    Modules::panelBGEffectBonus = panelBGEffectBonus;
-    Modules::panelTextEffectBonus = panelTextEffectBonus;
-    Modules::itemShoeLeft = itemShoeLeft;
-    Modules::itemShoeRight = itemShoeRight;
-    Modules::itemMagnet = itemMagnet;
-    Modules::itemRocket = itemRocket;
-    Modules::itemCable = itemCable;
-    Modules::parSpeedFly = parSpeedFly;
-    Modules::parReborn = parReborn;
-    Modules::parSkisCollider = parSkisCollider;
+    // Every field the store has under the same name (both tables name it
+    // once); the store's tests check that the HUD's references all match.
+    std::string error;
+    if (const eng::TypeInfo* type = eng::TypeRegistry::Of(typeid(PageMainGame)))
+        eng::PublishByName(*type, *this, "Modules", error);
+    if (!error.empty()) eng::Log::Error("PageMainGame on '", gameObject()->Path(), "': ", error);
 }
 
 void PageMainGame::Start() {

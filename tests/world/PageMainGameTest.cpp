@@ -210,3 +210,28 @@ TEST_F(PageInputTest, MissingPartsAreSkippedAndSaidOncePerPart) {
         }
     }
 }
+
+// The page publishes its HUD references into the store's fields of the same
+// name: nothing lists the copies, so a reference the store lacks, or holds
+// with another type, would go unpublished unseen.
+TEST_F(PageInputTest, TheHudReferencesReachTheStoreByName) {
+    const eng::TypeInfo* type = eng::TypeRegistry::Of(typeid(PageMainGame));
+    const eng::StaticTable* store = eng::TypeRegistry::FindStatics("Modules");
+    ASSERT_NE(type, nullptr);
+    ASSERT_NE(store, nullptr);
+    const char* hud[] = {"textCoinPlay", "textScorePlay", "textXPointPlay", "textHighScore", "panelGameGuide",
+                         "panelChallenge", "containButtonBuy", "itemMagnet", "parReborn", "parSkisCollider"};
+    for (const char* name : hud) {
+        const eng::FieldInfo* mine = type->FindField(name);
+        const eng::FieldInfo* theirs = store->FindField(name);
+        ASSERT_TRUE(mine && theirs) << name << " is not in both tables";
+        EXPECT_TRUE(mine->type == theirs->type) << name << " differs in type";
+    }
+    eng::GameObject* guide = W().CreateGameObject("Guide");
+    eng::GameObject* coins = W().CreateGameObject("Coins");
+    page->panelGameGuide = guide;
+    page->textCoinPlay = coins;
+    page->gameObject()->SetActive(true);   // wakes: publishes
+    EXPECT_EQ(Modules::panelGameGuide.get(), guide);
+    EXPECT_EQ(Modules::textCoinPlay.get(), coins);
+}
