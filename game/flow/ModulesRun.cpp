@@ -13,6 +13,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/ui/Graphics.h"
+#include "game/flow/FlowLinks.h"
 #include "game/runner/BarrierController.h"
 #include "game/runner/BarrierInformation.h"
 #include "game/runner/ClearAroundHero.h"
@@ -83,11 +84,7 @@ void ContinueRun() {
 }
 
 // The hero's power-up models come off before a continue.
-void RemoveHeroPowerUps() {
-    // Seam: HeroController::ResetItemUse (the power-up models and the
-    // multiplier's share) arrives with the pickups; the flags themselves are
-    // cleared by the continue.
-}
+void RemoveHeroPowerUps() { FlowLinks::ResetItemUse(); }
 
 // The HUD page's pause button comes back with a continue.
 void ShowPauseButton() {
@@ -118,7 +115,8 @@ void Modules::ResetGame() {
     runGameOverEffect = false;
     getPointFirst = false;
 
-    // Seam: ResetMissions() and ResetChallenge() of the missions arrive with them.
+    FlowLinks::ResetMissions();
+    FlowLinks::ResetChallenge();
 
     SetActiveIf(panelHighScoreNow, false);
     SetActiveIf(panelBonus, false);
@@ -147,7 +145,7 @@ bool Modules::HandleReborn() {
     const int cost = timeSaveMe < 0 ? 1 : (timeSaveMe > 30 ? -1 : 1 << timeSaveMe);
     if (cost < 0 || totalKey < cost) return false;
 
-    // Seam: the save-me analytics event "save_key" once the analytics façade exists.
+    FlowLinks::ReportEvent("save_key");
 
     totalKey -= cost;
     SaveKey();
@@ -216,9 +214,7 @@ void Modules::HandleGameOver() {
 
     // The best score is kept even when no screen can be shown.
     const std::string screen = PrepareGameOverScreen();
-    // Seam: MenuManager::instance->LoadMenu(<MenuState named by `screen`>) once
-    // the screen manager exists; without it nothing opens.
-    (void)screen;
+    FlowLinks::LoadMenu(screen);
 }
 
 // ---- rewards ---------------------------------------------------------------------------------
