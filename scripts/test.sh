@@ -11,4 +11,5 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DQUORVEX_WERROR=ON \
   -DQUORVEX_TESTS=ON -DQUORVEX_BENCH=ON
 cmake --build "$build"
 "$build/content_check" content
+"$build/layer_check" . tools/layer_check/layers.txt
 ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$(nproc)"
