@@ -377,6 +377,15 @@ const Rigidbody* DrawnBodyOf(const GameObject* o) {
             if (rb->gameObject() == o) return rb;
     return nullptr;
 }
+
+// How a body is drawn away from its simulated pose: the turn about its
+// simulated position and where that position is drawn. False: as simulated.
+bool DrawnOffset(const Rigidbody& rb, Vec3& at, Quat& delta) {
+    Quat turn;
+    if (!rb.DrawPose(at, turn)) return false;
+    delta = turn * rb.gameObject()->rotation().Inverse();
+    return true;
+}
 }  // namespace
 
 void Physics::DrawnPose(const GameObject* o, Vec3& position, Quat& rotation) {
@@ -384,11 +393,9 @@ void Physics::DrawnPose(const GameObject* o, Vec3& position, Quat& rotation) {
     rotation = o->rotation();
     const Rigidbody* rb = DrawnBodyOf(o);
     Vec3 at;
-    Quat turn;
-    if (!rb || !rb->DrawPose(at, turn)) return;
-    const GameObject* b = rb->gameObject();
-    const Quat delta = turn * b->rotation().Inverse();
-    position = at + delta * (position - b->position());
+    Quat delta;
+    if (!rb || !DrawnOffset(*rb, at, delta)) return;
+    position = at + delta * (position - rb->gameObject()->position());
     rotation = delta * rotation;
 }
 
@@ -403,13 +410,11 @@ int Physics::DrawShifts(std::vector<DrawShift>& out) {
     out.clear();
     for (const Rigidbody* rb : S().bodies) {
         Vec3 at;
-        Quat turn;
-        if (!rb->DrawPose(at, turn)) continue;
+        Quat delta;
+        if (!DrawnOffset(*rb, at, delta)) continue;
         const GameObject* b = rb->gameObject();
-        const Vec3 from = b->position();
-        const Quat delta = turn * b->rotation().Inverse();
         // Turn about the simulated position, then move to the drawn one.
-        out.push_back({b, Mat4::TRS(at, delta, {1, 1, 1}) * Mat4::TRS(-from, Quat{}, {1, 1, 1})});
+        out.push_back({b, Mat4::TRS(at, delta, {1, 1, 1}) * Mat4::TRS(-b->position(), Quat{}, {1, 1, 1})});
     }
     return static_cast<int>(out.size());
 }

@@ -1,10 +1,13 @@
 #pragma once
-// A content folder for scenario tests: the game's own content with the
-// water park's pieces replaced by a short known track.
+// For scenario tests: a content folder, the game's own content with the
+// water park's pieces replaced by a short known track, and the data folder
+// of a player past the tutorial.
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "support/RunProcess.h"
 
@@ -49,6 +52,22 @@ std::string KnownTrack(bool train) {
         << pieces << R"({"prefab": "pieces/T01"}], "listSceneTerrain": [{"listTerrain": )"
         << (train ? R"(["E0", "E1", "E2", "T01", "E3", "E4"])" : "[" + empty + "]") << "}]}]}";
     return dir.string();
+}
+
+// A data folder of a player who has finished the tutorial, written by the
+// headless game; empty (and the test failed) when it could not be written.
+inline std::string VeteranData(const std::string& tag, const std::string& content = "") {
+    const std::string data = testsupport::TempDir(tag);
+    std::vector<std::string> args = {QUORVEX_BINARY, "--headless", "--data", data};
+    if (!content.empty()) {
+        args.push_back("--content");
+        args.push_back(content);
+    }
+    args.push_back("--script");
+    args.push_back("-");
+    auto r = testsupport::Run(args, "setpref GameTutorial int 1\nquit\n");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return r.exitCode == 0 ? data : "";
 }
 
 }  // namespace

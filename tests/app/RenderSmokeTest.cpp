@@ -133,16 +133,6 @@ bool NoGl(const testsupport::ProcessResult& r) {
     return false;
 }
 
-// A data folder of a player past the tutorial, so a tap starts a run; empty
-// when the headless game could not write it.
-std::string VeteranData(const std::string& tag) {
-    const std::string data = testsupport::TempDir(tag);
-    auto r = testsupport::Run({QUORVEX_BINARY, "--headless", "--data", data, "--script", "-"},
-                              "setpref GameTutorial int 1\n");
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    return r.exitCode == 0 ? data : "";
-}
-
 }  // namespace
 
 TEST(RenderSmoke, TheWindowedGameDrawsTheRunningTrackAndTheScore) {

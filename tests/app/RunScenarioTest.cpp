@@ -44,13 +44,6 @@ std::string ReadFile(const std::string& path) {
     return text.str();
 }
 
-// A data folder of a player who has finished the tutorial.
-std::string VeteranData(const std::string& tag, const std::string& content = "") {
-    std::string data = TempDir(tag);
-    auto r = RunScript(data, "setpref GameTutorial int 1\nquit\n", content);
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    return data;
-}
 
 }  // namespace
 
