@@ -8,6 +8,7 @@
 #include <iostream>
 #include <random>
 #include <sstream>
+#include <nlohmann/json.hpp>
 
 #include "app/Script.h"
 #include "app/StartupLoader.h"

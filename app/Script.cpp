@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <optional>
+#include <nlohmann/json.hpp>
 
 #include "app/App.h"
 #include "engine/core/World.h"

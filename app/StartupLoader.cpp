@@ -1,5 +1,7 @@
 #include "app/StartupLoader.h"
 
+#include "engine/core/ReflectTable.h"
+
 #include "engine/core/Content.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -103,4 +105,7 @@ eng::Routine StartupLoader::Load() {
     eng::Log::Info("startup: track laid after ", eng::Time::frameCount, " frames");
 }
 
+ENG_REFLECT(StartupLoader, ENG_FIELD(poolOthersPrefab), ENG_FIELD(terrainManagerPrefab), ENG_FIELD(environmentPrefab),
+            ENG_FIELD(worldBendPrefab), ENG_FIELD(gameScenePrefab), ENG_FIELD(pagePrefab), ENG_STATE(ready),
+            ENG_STATE(progress))
 }  // namespace app

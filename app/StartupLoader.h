@@ -47,8 +47,3 @@ private:
 
 }  // namespace app
 
-namespace app {
-ENG_REFLECT(StartupLoader, ENG_FIELD(poolOthersPrefab), ENG_FIELD(terrainManagerPrefab), ENG_FIELD(environmentPrefab),
-            ENG_FIELD(worldBendPrefab), ENG_FIELD(gameScenePrefab), ENG_FIELD(pagePrefab), ENG_STATE(ready),
-            ENG_STATE(progress))
-}

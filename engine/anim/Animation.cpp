@@ -1,5 +1,7 @@
 #include "engine/anim/Animation.h"
 
+#include "engine/core/ReflectTable.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -266,4 +268,6 @@ void Animation::Step(AnimationState& s, float dt) {
     s.fresh_ = false;
 }
 
+ENG_REFLECT(Animation, ENG_FIELD(clip), ENG_FIELD(clips), ENG_FIELD(playAutomatically), ENG_FIELD(wrapMode),
+            ENG_FIELD(updateMode), ENG_METHOD(Rewind))
 }  // namespace eng

@@ -110,7 +110,3 @@ private:
 }  // namespace eng
 
 ENG_ENUM(eng::AnimatorUpdateMode, "normal", "unscaledTime")
-namespace eng {
-ENG_REFLECT(Animation, ENG_FIELD(clip), ENG_FIELD(clips), ENG_FIELD(playAutomatically), ENG_FIELD(wrapMode),
-            ENG_FIELD(updateMode), ENG_METHOD(Rewind))
-}

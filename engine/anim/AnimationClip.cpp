@@ -1,5 +1,7 @@
 #include "engine/anim/AnimationClip.h"
 
+#include "engine/core/ReflectTable.h"
+
 #include <algorithm>
 #include <set>
 #include <utility>
@@ -104,8 +106,10 @@ AnimationCurve& AnimationClip::AddCurve(std::string path, AnimChannel channel, b
     return curves.back();
 }
 
-void AnimationClip::AddEvent(float time, std::string function, Json argument) {
-    events.push_back({time, std::move(function), std::move(argument)});
+void AnimationClip::AddEvent(float time, std::string function) { AddEvent(time, std::move(function), Json()); }
+
+void AnimationClip::AddEvent(float time, std::string function, const Json& argument) {
+    events.push_back({time, std::move(function), argument});
 }
 
 float WrapClipTime(double time, float length, WrapMode mode) {
@@ -329,7 +333,7 @@ void ApplyBlend(const std::vector<ClipBinding>& bindings, float t, const std::ve
 
 void SendEvent(GameObject* receiver, const AnimationClip& clip, const AnimationEvent& e) {
     if (!receiver) return;
-    const Json* arg = e.argument.is_null() ? nullptr : &e.argument;
+    const Json* arg = e.argument.is_null() ? nullptr : &*e.argument;
     bool found = false;
     // Index, not iterator: a receiver may add components.
     for (size_t i = 0; i < receiver->components().size(); ++i) {

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/JsonBox.h"
 #include "engine/core/Reflect.h"
 
 namespace eng {
@@ -59,7 +60,7 @@ private:
 struct AnimationEvent {
     float time = 0;
     std::string function;
-    Json argument;     // null: the method takes no argument
+    JsonBox argument;  // null: the method takes no argument
 };
 
 class AnimationClip : public Asset {
@@ -72,7 +73,8 @@ public:
 
     // Building in code (tests, tools). Keep events in time order.
     AnimationCurve& AddCurve(std::string path, AnimChannel channel, bool step = false);
-    void AddEvent(float time, std::string function, Json argument = nullptr);
+    void AddEvent(float time, std::string function);
+    void AddEvent(float time, std::string function, const Json& argument);
 
     // Reads the content form. `stem` is the default name. Problems go
     // through ctx.Fail (file, field).

@@ -1,5 +1,7 @@
 #include "engine/anim/Animator.h"
 
+#include "engine/core/ReflectTable.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -348,4 +350,7 @@ void Animator::LateUpdate() {
     if (fadeLength_ > 0 && fadeElapsed_ >= fadeLength_) fadeLength_ = 0;
 }
 
+ENG_REFLECT(Animator, ENG_FIELD(controller), ENG_FIELD(speed), ENG_FIELD(updateMode), ENG_FIELD(keepStateOnDisable),
+            ENG_METHOD(SetTrigger), ENG_METHOD(ResetTrigger),
+            ::eng::detail::MakeMethod<Self>("Play", static_cast<void (Self::*)(const std::string&)>(&Self::Play)))
 }  // namespace eng

@@ -113,8 +113,3 @@ private:
 
 }  // namespace eng
 
-namespace eng {
-ENG_REFLECT(Animator, ENG_FIELD(controller), ENG_FIELD(speed), ENG_FIELD(updateMode), ENG_FIELD(keepStateOnDisable),
-            ENG_METHOD(SetTrigger), ENG_METHOD(ResetTrigger),
-            ::eng::detail::MakeMethod<Self>("Play", static_cast<void (Self::*)(const std::string&)>(&Self::Play)))
-}

@@ -1,5 +1,7 @@
 #include "engine/anim/Tween.h"
 
+#include "engine/core/ReflectTable.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -328,4 +330,5 @@ int Tween::ActiveCount() {
     return n;
 }
 
+ENG_REFLECT(TweenRunner)
 }  // namespace eng

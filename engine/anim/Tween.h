@@ -130,6 +130,3 @@ ENG_ENUM(eng::Ease, "linear", "inQuad", "outQuad", "inOutQuad", "inCubic", "outC
          "outQuart", "inOutQuart", "inQuint", "outQuint", "inOutQuint", "inSine", "outSine", "inOutSine", "inExpo",
          "outExpo", "inOutExpo", "inCirc", "outCirc", "inOutCirc", "inBack", "outBack", "inOutBack", "inElastic",
          "outElastic", "inOutElastic", "inBounce", "outBounce", "inOutBounce")
-namespace eng {
-ENG_REFLECT(TweenRunner)
-}

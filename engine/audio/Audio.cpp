@@ -1,8 +1,11 @@
 #include "engine/audio/Audio.h"
 
+#include "engine/core/ReflectTable.h"
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <nlohmann/json.hpp>
 
 #include "engine/audio/Mixer.h"
 #include "engine/audio/Synth.h"
@@ -20,7 +23,7 @@ AudioClip::~AudioClip() {
 void AudioClip::Synthesise() {
     if (prepared_) return;
     const std::string where = (assetName.empty() ? std::string("AudioClip") : assetName) + ".json";
-    synth::Pcm pcm = synth::Render(recipe, params, where);
+    synth::Pcm pcm = synth::Render(recipe, *params, where);
     SetSamples(std::move(pcm.samples), pcm.channels);
 }
 
@@ -189,4 +192,11 @@ static const bool audioClipKindRegistered = [] {
     return true;
 }();
 
+}  // namespace eng
+
+ENG_STRUCT_FIELDS(eng::AudioClip, ENG_FIELD(length), ENG_FIELD(recipe))
+
+namespace eng {
+ENG_REFLECT(AudioSource, ENG_FIELD(clip), ENG_FIELD(volume), ENG_FIELD(pitch), ENG_FIELD(loop), ENG_FIELD(playOnAwake),
+            ENG_METHOD(Play), ENG_METHOD(Stop))
 }  // namespace eng

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/JsonBox.h"
 #include "engine/core/Reflect.h"
 
 namespace eng {
@@ -27,7 +28,7 @@ public:
     // duration), so a value in the file is only used by a clip that fails.
     float length = 0.5f;
     std::string recipe;       // synthesis recipe kind: tone, noise, chord, music
-    Json params;              // the recipe's own numbers
+    JsonBox params;           // the recipe's own numbers
 
     AudioClip() = default;
     AudioClip(const AudioClip&) = default;
@@ -113,8 +114,4 @@ public:
 
 }  // namespace eng
 
-ENG_STRUCT(eng::AudioClip, ENG_FIELD(length), ENG_FIELD(recipe))
-namespace eng {
-ENG_REFLECT(AudioSource, ENG_FIELD(clip), ENG_FIELD(volume), ENG_FIELD(pitch), ENG_FIELD(loop), ENG_FIELD(playOnAwake),
-            ENG_METHOD(Play), ENG_METHOD(Stop))
-}
+ENG_STRUCT(eng::AudioClip)

@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 #include <utility>
+#include <nlohmann/json.hpp>
 
 namespace eng::synth {
 

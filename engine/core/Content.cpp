@@ -1,5 +1,7 @@
 #include "engine/core/Content.h"
 
+#include "engine/core/ReflectTable.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <map>

@@ -1,6 +1,7 @@
 #include "engine/core/Reflect.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"

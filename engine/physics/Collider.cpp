@@ -1,5 +1,7 @@
 #include "engine/physics/Collider.h"  // registers the collider tables
 
+#include "engine/core/ReflectTable.h"
+
 #include "engine/physics/Physics.h"
 #include "engine/physics/WorldShape.h"
 
@@ -40,4 +42,6 @@ Vec3 Collider::ClosestPoint(const Vec3& point) const {
     return shapes::ClosestPoint(detail::WorldShape(*this), point);
 }
 
+ENG_REFLECT(BoxCollider, ENG_FIELD(isTrigger), ENG_FIELD(center), ENG_FIELD(size))
+ENG_REFLECT(SphereCollider, ENG_FIELD(isTrigger), ENG_FIELD(center), ENG_FIELD(radius))
 }  // namespace eng

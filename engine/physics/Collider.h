@@ -112,7 +112,3 @@ inline bool Intersects(const Bounds& a, const Bounds& b) {
 
 }  // namespace eng
 
-namespace eng {
-ENG_REFLECT(BoxCollider, ENG_FIELD(isTrigger), ENG_FIELD(center), ENG_FIELD(size))
-ENG_REFLECT(SphereCollider, ENG_FIELD(isTrigger), ENG_FIELD(center), ENG_FIELD(radius))
-}

@@ -1,5 +1,7 @@
 #include "engine/physics/Rigidbody.h"
 
+#include "engine/core/ReflectTable.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -137,4 +139,8 @@ bool Rigidbody::DrawPose(Vec3& position, Quat& rotation) const {
     return moved;
 }
 
+ENG_REFLECT(Rigidbody, ENG_FIELD(mass), ENG_FIELD(drag), ENG_FIELD(angularDrag), ENG_FIELD(useGravity),
+            ENG_FIELD(isKinematic), ENG_FIELD(detectCollisions), ENG_FIELD(interpolation), ENG_FIELD(constraints),
+            ENG_FIELD(sleepThreshold), ENG_FIELD(velocity), ENG_FIELD(angularVelocity), ENG_METHOD(WakeUp),
+            ENG_METHOD(Sleep))
 }  // namespace eng

@@ -98,9 +98,3 @@ private:
 ENG_ENUM(eng::ForceMode, "Force", "Acceleration", "Impulse", "VelocityChange")
 ENG_ENUM(eng::RigidbodyInterpolation, "None", "Interpolate", "Extrapolate")
 
-namespace eng {
-ENG_REFLECT(Rigidbody, ENG_FIELD(mass), ENG_FIELD(drag), ENG_FIELD(angularDrag), ENG_FIELD(useGravity),
-            ENG_FIELD(isKinematic), ENG_FIELD(detectCollisions), ENG_FIELD(interpolation), ENG_FIELD(constraints),
-            ENG_FIELD(sleepThreshold), ENG_FIELD(velocity), ENG_FIELD(angularVelocity), ENG_METHOD(WakeUp),
-            ENG_METHOD(Sleep))
-}

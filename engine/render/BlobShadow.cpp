@@ -1,5 +1,7 @@
 #include "engine/render/BlobShadow.h"
 
+#include "engine/core/ReflectTable.h"
+
 #include <algorithm>
 
 namespace eng {
@@ -20,4 +22,6 @@ bool BlobShadow::Footprint(const Vec3& p, Vec3& center, float& drawRadius, float
     return drawOpacity > 0.0f && drawRadius > 0.0f;
 }
 
+ENG_REFLECT(BlobShadow, ENG_FIELD(radius), ENG_FIELD(opacity), ENG_FIELD(groundY), ENG_FIELD(fadeHeight),
+            ENG_FIELD(bend))
 }  // namespace eng

@@ -25,7 +25,3 @@ public:
 
 }  // namespace eng
 
-namespace eng {
-ENG_REFLECT(BlobShadow, ENG_FIELD(radius), ENG_FIELD(opacity), ENG_FIELD(groundY), ENG_FIELD(fadeHeight),
-            ENG_FIELD(bend))
-}

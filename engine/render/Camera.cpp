@@ -1,5 +1,7 @@
 #include "engine/render/Camera.h"
 
+#include "engine/core/ReflectTable.h"
+
 #include "engine/core/World.h"
 
 namespace eng {
@@ -40,4 +42,9 @@ void Camera::OnDisable() {
     if (main.get() == this) main.reset();
 }
 
+ENG_REFLECT(Camera, ENG_FIELD(fieldOfView), ENG_FIELD(nearClipPlane), ENG_FIELD(farClipPlane), ENG_FIELD(depth),
+            ENG_FIELD(clearColor), ENG_FIELD(clearDepth), ENG_FIELD(backgroundColor), ENG_FIELD(drawsUi))
+ENG_REFLECT(Light, ENG_FIELD(color), ENG_FIELD(intensity))
+ENG_REFLECT(RenderSettings, ENG_FIELD(ambient), ENG_FIELD(fog), ENG_FIELD(fogColor), ENG_FIELD(fogStart),
+            ENG_FIELD(fogEnd), ENG_FIELD(skyTop), ENG_FIELD(skyHorizon), ENG_FIELD(skyMaterial))
 }  // namespace eng

@@ -1,5 +1,7 @@
 #include "engine/render/MeshRenderer.h"
 
+#include "engine/core/ReflectTable.h"
+
 #include "engine/core/Content.h"
 #include "engine/render/Mesh.h"
 
@@ -30,4 +32,10 @@ static const bool materialKindRegistered = [] {
     return true;
 }();
 
+}  // namespace eng
+
+ENG_STRUCT_FIELDS(eng::Material, ENG_FIELD(color), ENG_FIELD(emission), ENG_FIELD(lit), ENG_FIELD(bend))
+
+namespace eng {
+ENG_REFLECT(MeshRenderer, ENG_FIELD(mesh), ENG_FIELD(size), ENG_FIELD(material), ENG_FIELD(castShadow))
 }  // namespace eng

@@ -38,7 +38,4 @@ public:
 
 }  // namespace eng
 
-ENG_STRUCT(eng::Material, ENG_FIELD(color), ENG_FIELD(emission), ENG_FIELD(lit), ENG_FIELD(bend))
-namespace eng {
-ENG_REFLECT(MeshRenderer, ENG_FIELD(mesh), ENG_FIELD(size), ENG_FIELD(material), ENG_FIELD(castShadow))
-}
+ENG_STRUCT(eng::Material)

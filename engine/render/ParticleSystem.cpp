@@ -1,5 +1,7 @@
 #include "engine/render/ParticleSystem.h"
 
+#include "engine/core/ReflectTable.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -115,4 +117,9 @@ Vec4 ParticleSystem::ParticleColor(const Particle& p) const {
     return Lerp(color, endColor, std::clamp(p.age / p.lifetime, 0.0f, 1.0f));
 }
 
+ENG_REFLECT(ParticleSystem, ENG_FIELD(duration), ENG_FIELD(loop), ENG_FIELD(playOnAwake), ENG_FIELD(playbackSpeed),
+            ENG_FIELD(burst), ENG_FIELD(color), ENG_FIELD(rate), ENG_FIELD(lifetime), ENG_FIELD(speed),
+            ENG_FIELD(direction), ENG_FIELD(spreadAngle), ENG_FIELD(radius), ENG_FIELD(gravity),
+            ENG_FIELD(startSize), ENG_FIELD(endSize), ENG_FIELD(endColor), ENG_FIELD(maxParticles),
+            ENG_FIELD(worldSpace), ENG_FIELD(bend), ENG_METHOD(Play), ENG_METHOD(Stop), ENG_METHOD(Clear))
 }  // namespace eng

@@ -75,10 +75,3 @@ private:
 
 }  // namespace eng
 
-namespace eng {
-ENG_REFLECT(ParticleSystem, ENG_FIELD(duration), ENG_FIELD(loop), ENG_FIELD(playOnAwake), ENG_FIELD(playbackSpeed),
-            ENG_FIELD(burst), ENG_FIELD(color), ENG_FIELD(rate), ENG_FIELD(lifetime), ENG_FIELD(speed),
-            ENG_FIELD(direction), ENG_FIELD(spreadAngle), ENG_FIELD(radius), ENG_FIELD(gravity),
-            ENG_FIELD(startSize), ENG_FIELD(endSize), ENG_FIELD(endColor), ENG_FIELD(maxParticles),
-            ENG_FIELD(worldSpace), ENG_FIELD(bend), ENG_METHOD(Play), ENG_METHOD(Stop), ENG_METHOD(Clear))
-}

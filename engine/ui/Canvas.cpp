@@ -1,5 +1,7 @@
 #include "engine/ui/Canvas.h"
 
+#include "engine/core/ReflectTable.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -93,4 +95,11 @@ void LayoutGroup::Arrange(const Rect& rect) const {
     }
 }
 
+ENG_REFLECT(Canvas, ENG_FIELD(scaleMode), ENG_FIELD(referenceResolution), ENG_FIELD(matchWidthOrHeight),
+            ENG_FIELD(scaleFactor), ENG_FIELD(sortingOrder))
+ENG_REFLECT(RectTransform, ENG_FIELD(anchorMin), ENG_FIELD(anchorMax), ENG_FIELD(pivot), ENG_FIELD(anchoredPosition),
+            ENG_FIELD(sizeDelta))
+ENG_REFLECT(LayoutGroup, ENG_FIELD(direction), ENG_FIELD(spacing), ENG_FIELD(padding), ENG_FIELD(childAlignment),
+            ENG_FIELD(stretchChildren), ENG_FIELD(reverseArrangement))
+ENG_REFLECT(RectMask)
 }  // namespace eng::ui

@@ -115,13 +115,3 @@ class RectMask : public Component {};
 
 ENG_ENUM(eng::ui::CanvasScaleMode, "constantPixelSize", "scaleWithScreenSize")
 ENG_ENUM(eng::ui::LayoutDirection, "horizontal", "vertical")
-
-namespace eng::ui {
-ENG_REFLECT(Canvas, ENG_FIELD(scaleMode), ENG_FIELD(referenceResolution), ENG_FIELD(matchWidthOrHeight),
-            ENG_FIELD(scaleFactor), ENG_FIELD(sortingOrder))
-ENG_REFLECT(RectTransform, ENG_FIELD(anchorMin), ENG_FIELD(anchorMax), ENG_FIELD(pivot), ENG_FIELD(anchoredPosition),
-            ENG_FIELD(sizeDelta))
-ENG_REFLECT(LayoutGroup, ENG_FIELD(direction), ENG_FIELD(spacing), ENG_FIELD(padding), ENG_FIELD(childAlignment),
-            ENG_FIELD(stretchChildren), ENG_FIELD(reverseArrangement))
-ENG_REFLECT(RectMask)
-}  // namespace eng::ui

@@ -1,5 +1,7 @@
 #include "engine/ui/Controls.h"
 
+#include "engine/core/ReflectTable.h"
+
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
@@ -62,7 +64,7 @@ void UiEvent::Invoke(Component* owner, const char* eventName) const {
             Log::Error(WhereOf(owner, eventName, i), ": ", why);
             continue;
         }
-        CallMethod(receiver, method, b.argument.is_null() ? nullptr : &b.argument);
+        CallMethod(receiver, method, b.argument.is_null() ? nullptr : &*b.argument);
     }
     for (const auto& l : listeners) l();
 }
@@ -261,7 +263,7 @@ Json FieldTraits<ui::UiEvent>::Write(const ui::UiEvent& v) {
     for (const ui::UiBinding& b : v.bindings) {
         Json e = {{"method", b.method}};
         if (b.target) e["target"] = FieldTraits<Ref<GameObject>>::Write(b.target);
-        if (!b.argument.is_null()) e["argument"] = b.argument;
+        if (!b.argument.is_null()) e["argument"] = *b.argument;
         out.push_back(std::move(e));
     }
     return out;
@@ -272,3 +274,11 @@ void FieldTraits<ui::UiEvent>::Remap(ui::UiEvent& v, const RemapTable& m) {
 }
 
 }  // namespace eng
+
+namespace eng::ui {
+ENG_REFLECT(Button, ENG_FIELD(interactable), ENG_FIELD(targetGraphic), ENG_FIELD(normalColor), ENG_FIELD(pressedColor),
+            ENG_FIELD(disabledColor), ENG_FIELD(onClick), ENG_FIELD(onPress), ENG_FIELD(onRelease), ENG_METHOD(Click))
+ENG_REFLECT(Slider, ENG_FIELD(value), ENG_FIELD(interactable), ENG_FIELD(direction), ENG_FIELD(fillRect),
+            ENG_FIELD(handleRect), ENG_FIELD(onValueChanged), ENG_METHOD(SetValue))
+ENG_REFLECT(PointerArea, ENG_FIELD(raycastTarget), ENG_FIELD(onDown), ENG_FIELD(onDrag), ENG_FIELD(onUp))
+}  // namespace eng::ui

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/JsonBox.h"
 #include "engine/core/Reflect.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphics.h"
@@ -26,7 +27,7 @@ namespace eng::ui {
 struct UiBinding {
     Ref<GameObject> target;
     std::string method;
-    Json argument;   // null: none
+    JsonBox argument;   // null: none
 };
 
 class UiEvent {
@@ -160,11 +161,3 @@ template <> struct FieldTraits<ui::UiEvent> {
 }  // namespace eng
 
 ENG_ENUM(eng::ui::SliderDirection, "leftToRight", "rightToLeft", "bottomToTop", "topToBottom")
-
-namespace eng::ui {
-ENG_REFLECT(Button, ENG_FIELD(interactable), ENG_FIELD(targetGraphic), ENG_FIELD(normalColor), ENG_FIELD(pressedColor),
-            ENG_FIELD(disabledColor), ENG_FIELD(onClick), ENG_FIELD(onPress), ENG_FIELD(onRelease), ENG_METHOD(Click))
-ENG_REFLECT(Slider, ENG_FIELD(value), ENG_FIELD(interactable), ENG_FIELD(direction), ENG_FIELD(fillRect),
-            ENG_FIELD(handleRect), ENG_FIELD(onValueChanged), ENG_METHOD(SetValue))
-ENG_REFLECT(PointerArea, ENG_FIELD(raycastTarget), ENG_FIELD(onDown), ENG_FIELD(onDrag), ENG_FIELD(onUp))
-}  // namespace eng::ui

@@ -1,5 +1,7 @@
 #include "engine/ui/Graphics.h"
 
+#include "engine/core/ReflectTable.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -239,4 +241,10 @@ void Text::Populate(UiMesh& mesh, const Rect& rect, const Affine2D& toScreen) {
     }
 }
 
+ENG_REFLECT(Image, ENG_FIELD(color), ENG_FIELD(raycastTarget), ENG_FIELD(sprite), ENG_FIELD(imageType),
+            ENG_FIELD(fillMethod), ENG_FIELD(fillOrigin), ENG_FIELD(fillAmount), ENG_FIELD(fillClockwise),
+            ENG_FIELD(preserveAspect))
+ENG_REFLECT(Text, ENG_FIELD(color), ENG_FIELD(raycastTarget), ENG_FIELD(text), ENG_FIELD(fontSize),
+            ENG_FIELD(fontStyle), ENG_FIELD(alignment), ENG_FIELD(wrap), ENG_FIELD(lineSpacing), ENG_FIELD(richText),
+            ENG_FIELD(bestFit), ENG_FIELD(minFontSize), ENG_FIELD(outlineWidth), ENG_FIELD(outlineColor))
 }  // namespace eng::ui

@@ -109,12 +109,3 @@ private:
 
 ENG_ENUM(eng::ui::ImageType, "simple", "filled")
 ENG_ENUM(eng::ui::FillMethod, "horizontal", "vertical", "radial360")
-
-namespace eng::ui {
-ENG_REFLECT(Image, ENG_FIELD(color), ENG_FIELD(raycastTarget), ENG_FIELD(sprite), ENG_FIELD(imageType),
-            ENG_FIELD(fillMethod), ENG_FIELD(fillOrigin), ENG_FIELD(fillAmount), ENG_FIELD(fillClockwise),
-            ENG_FIELD(preserveAspect))
-ENG_REFLECT(Text, ENG_FIELD(color), ENG_FIELD(raycastTarget), ENG_FIELD(text), ENG_FIELD(fontSize),
-            ENG_FIELD(fontStyle), ENG_FIELD(alignment), ENG_FIELD(wrap), ENG_FIELD(lineSpacing), ENG_FIELD(richText),
-            ENG_FIELD(bestFit), ENG_FIELD(minFontSize), ENG_FIELD(outlineWidth), ENG_FIELD(outlineColor))
-}  // namespace eng::ui

@@ -1,5 +1,7 @@
 #include "engine/ui/Icon.h"
 
+#include "engine/core/ReflectTable.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>

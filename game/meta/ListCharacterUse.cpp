@@ -1,5 +1,7 @@
 #include "game/meta/ListCharacterUse.h"
 
+#include "engine/core/ReflectTable.h"
+
 #include "engine/core/World.h"
 #include "game/meta/SkisController.h"
 #include "game/state/Modules.h"
@@ -10,3 +12,5 @@ void ListCharacterUse::Start() {
     Modules::listHeroUse = listHeroUse;
     Modules::listSkisUse = listSkisUse;
 }
+
+ENG_REFLECT(ListCharacterUse, ENG_FIELD(listHeroUse), ENG_FIELD(listSkisUse))

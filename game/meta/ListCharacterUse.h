@@ -13,5 +13,3 @@ public:
     void Awake() override;
     void Start() override;
 };
-
-ENG_REFLECT(ListCharacterUse, ENG_FIELD(listHeroUse), ENG_FIELD(listSkisUse))

@@ -13,5 +13,3 @@ public:
     int noteSkis = 0;
     eng::Ref<eng::ui::Icon> iconSale;
 };
-
-ENG_REFLECT(SkisController, ENG_FIELD(idSkis), ENG_FIELD(costSkis), ENG_FIELD(noteSkis), ENG_FIELD(iconSale))

@@ -1,5 +1,7 @@
 #include "game/runner/BarrierController.h"
 
+#include "engine/core/ReflectTable.h"
+
 #include <cmath>
 
 #include "engine/core/Random.h"
@@ -87,3 +89,10 @@ void BarrierController::FixedUpdate() {
         if (EnemyHandler* rider = Rider()) rider->PlayerGetsNear();
     }
 }
+
+ENG_REFLECT(BarrierController,
+    ENG_FIELD(lengthBarrier), ENG_FIELD(percentShow), ENG_FIELD(speedMove), ENG_FIELD(objectOther),
+    ENG_FIELD(farMoreHide), ENG_FIELD(listLights), ENG_FIELD(audioHorn), ENG_FIELD(percentPlay),
+    ENG_FIELD(distancePlay), ENG_STATE(statusPlay), ENG_STATE(startNow), ENG_FIELD(cat),
+    ENG_STATE(catAvailable), ENG_STATE(Shouldcallhit),
+    ENG_METHOD(CallStart), ENG_METHOD(ResetBarrier))

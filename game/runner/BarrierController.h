@@ -46,10 +46,3 @@ private:
     void Hide();
     EnemyHandler* Rider() const;
 };
-
-ENG_REFLECT(BarrierController,
-    ENG_FIELD(lengthBarrier), ENG_FIELD(percentShow), ENG_FIELD(speedMove), ENG_FIELD(objectOther),
-    ENG_FIELD(farMoreHide), ENG_FIELD(listLights), ENG_FIELD(audioHorn), ENG_FIELD(percentPlay),
-    ENG_FIELD(distancePlay), ENG_STATE(statusPlay), ENG_STATE(startNow), ENG_FIELD(cat),
-    ENG_STATE(catAvailable), ENG_STATE(Shouldcallhit),
-    ENG_METHOD(CallStart), ENG_METHOD(ResetBarrier))

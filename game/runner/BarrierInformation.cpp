@@ -1,5 +1,7 @@
 #include "game/runner/BarrierInformation.h"
 
+#include "engine/core/ReflectTable.h"
+
 #include "engine/physics/Collider.h"
 #include "game/runner/HeroController.h"
 
@@ -36,3 +38,9 @@ void BarrierInformation::SetCollEnabled(bool value) {
     for (const auto& c : holder->components())
         if (auto* collider = dynamic_cast<eng::Collider*>(c.get())) collider->SetEnabled(value);
 }
+
+ENG_REFLECT(BarrierInformation,
+    ENG_FIELD(supportSkis), ENG_FIELD(typeBarrier), ENG_FIELD(typeFalling), ENG_FIELD(isWallLeft),
+    ENG_FIELD(isWallRight), ENG_FIELD(neverDestroy), ENG_FIELD(parentBarrier), ENG_FIELD(coll03),
+    ENG_FIELD(DrumAniamator),
+    ENG_METHOD(DisColl), ENG_METHOD(CollFalse), ENG_METHOD(CollTrue))

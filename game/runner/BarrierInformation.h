@@ -45,9 +45,3 @@ public:
 private:
     void SetCollEnabled(bool value);
 };
-
-ENG_REFLECT(BarrierInformation,
-    ENG_FIELD(supportSkis), ENG_FIELD(typeBarrier), ENG_FIELD(typeFalling), ENG_FIELD(isWallLeft),
-    ENG_FIELD(isWallRight), ENG_FIELD(neverDestroy), ENG_FIELD(parentBarrier), ENG_FIELD(coll03),
-    ENG_FIELD(DrumAniamator),
-    ENG_METHOD(DisColl), ENG_METHOD(CollFalse), ENG_METHOD(CollTrue))

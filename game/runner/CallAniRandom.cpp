@@ -1,5 +1,7 @@
 #include "game/runner/CallAniRandom.h"
 
+#include "engine/core/ReflectTable.h"
+
 #include "engine/core/Random.h"
 #include "game/runner/RunnerLinks.h"
 
@@ -15,3 +17,6 @@ void CallAniRandom::PlayAnimation() {
         if (eng::Animator* animator = myAnimator.get()) animator->SetTrigger(nameTrigger);
     ScheduleNext();
 }
+
+ENG_REFLECT(CallAniRandom, ENG_FIELD(myAnimator), ENG_FIELD(nameTrigger), ENG_FIELD(timeRandom),
+            ENG_METHOD(PlayAnimation))

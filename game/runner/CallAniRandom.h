@@ -20,6 +20,3 @@ public:
 private:
     void ScheduleNext();
 };
-
-ENG_REFLECT(CallAniRandom, ENG_FIELD(myAnimator), ENG_FIELD(nameTrigger), ENG_FIELD(timeRandom),
-            ENG_METHOD(PlayAnimation))

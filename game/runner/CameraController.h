@@ -58,11 +58,3 @@ public:
     // After every Update, so the camera sees where the hero ended this frame.
     void LateUpdate() override;
 };
-
-ENG_REFLECT(CameraController,
-    ENG_FIELD(timeFollow), ENG_STATE(originTimeFollow), ENG_FIELD(originPoint), ENG_FIELD(originAngle),
-    ENG_STATE(originDeltaPoint), ENG_STATE(deltaPoint), ENG_STATE(deltaAngle), ENG_STATE(mesStartFollow),
-    ENG_STATE(velocityPoint), ENG_STATE(velocityRotate), ENG_STATE(objectFollow), ENG_FIELD(heightBasic),
-    ENG_FIELD(heightUnder), ENG_FIELD(numConver), ENG_FIELD(heightMaxAllow), ENG_STATE(allowFollow),
-    ENG_METHOD(CallStart), ENG_METHOD(CheckDoneAnimation), ENG_METHOD(StartMainGame), ENG_METHOD(ResetTimeFollow),
-    ENG_METHOD(ResetDeltaPoint), ENG_METHOD(StartAllowFollow), ENG_METHOD(ResetPointAngle))

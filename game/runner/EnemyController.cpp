@@ -1,5 +1,7 @@
 #include "game/runner/EnemyController.h"
 
+#include "engine/core/ReflectTable.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -215,3 +217,15 @@ void EnemyController::Update() {
     }
     ReturnRunBasic();
 }
+
+ENG_REFLECT(EnemyController,
+    ENG_FIELD(aniEnemy), ENG_FIELD(aniRun), ENG_FIELD(aniJump), ENG_FIELD(aniFall), ENG_FIELD(aniStan),
+    ENG_FIELD(aniAttack), ENG_FIELD(aniIdleStart), ENG_FIELD(numEditSpeed), ENG_STATE(mesRunAniNow),
+    ENG_STATE(mesRunAniOld), ENG_STATE(detalPoint), ENG_FIELD(timeDelayFollow), ENG_FIELD(playAudio),
+    ENG_STATE(stepHero), ENG_STATE(aniHero), ENG_FIELD(speedMoveNearFar), ENG_FIELD(pointZNear),
+    ENG_FIELD(pointZFar), ENG_FIELD(pointX), ENG_STATE(oldDistanceEnemy), ENG_STATE(mesMoveNearFar),
+    ENG_STATE(overGame), ENG_STATE(myHero), ENG_STATE(pointNewEnemy), ENG_STATE(speedMove),
+    ENG_STATE(pointFinalMove), ENG_STATE(sightCheckMove),
+    ENG_METHOD(ReStart), ENG_METHOD(SetNearFarPoint), ENG_METHOD(ShowMesh), ENG_METHOD(HideMesh),
+    ENG_METHOD(MoveNearFarFollow), ENG_METHOD(RunMoveNearFarFollow), ENG_METHOD(PlayAnimation),
+    ENG_METHOD(ReturnRunBasic))

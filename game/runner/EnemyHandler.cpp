@@ -1,5 +1,7 @@
 #include "game/runner/EnemyHandler.h"
 
+#include "engine/core/ReflectTable.h"
+
 #include "engine/core/Random.h"
 #include "game/runner/RunnerSound.h"
 #include "game/state/Modules.h"
@@ -42,3 +44,8 @@ void EnemyHandler::PlayerGetsNear() { PlayState(4); }
 void EnemyHandler::TriggerFallVFX() {
     if (FallVFX) FallVFX->Play();
 }
+
+ENG_REFLECT(EnemyHandler,
+    ENG_FIELD(EnemyAnimator), ENG_FIELD(EnemeyCharacter), ENG_FIELD(HitVFX), ENG_FIELD(FallVFX),
+    ENG_FIELD(AnimationNames),
+    ENG_METHOD(HitwithPlayer), ENG_METHOD(SetAnimatorSpeed), ENG_METHOD(PlayerGetsNear), ENG_METHOD(TriggerFallVFX))

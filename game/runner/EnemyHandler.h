@@ -32,8 +32,3 @@ private:
     void PlayState(int index);
     eng::WarnOnce warn_;
 };
-
-ENG_REFLECT(EnemyHandler,
-    ENG_FIELD(EnemyAnimator), ENG_FIELD(EnemeyCharacter), ENG_FIELD(HitVFX), ENG_FIELD(FallVFX),
-    ENG_FIELD(AnimationNames),
-    ENG_METHOD(HitwithPlayer), ENG_METHOD(SetAnimatorSpeed), ENG_METHOD(PlayerGetsNear), ENG_METHOD(TriggerFallVFX))

@@ -1,5 +1,7 @@
 #include "game/runner/HeroController.h"
 
+#include "engine/core/ReflectTable.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -631,3 +633,58 @@ void HeroController::SetupShowMenu(int indexValue) {
     }
     if (indexValue >= 2) RemoveShadow();
 }
+
+ENG_REFLECT(HeroController,
+    ENG_FIELD(idHero), ENG_FIELD(codeBody), ENG_FIELD(BodyName), ENG_FIELD(costHero), ENG_FIELD(noteHero),
+    ENG_FIELD(iconSale), ENG_FIELD(listObjectHide), ENG_FIELD(pointShowHero), ENG_FIELD(modelIdelStun),
+    ENG_FIELD(StunEffect), ENG_STATE(DisableControls), ENG_FIELD(myCollider), ENG_FIELD(aniHero),
+    ENG_FIELD(pointCheckRay), ENG_FIELD(numSpeedAni), ENG_FIELD(numSpeedAct), ENG_FIELD(moveLeftRight),
+    ENG_FIELD(speedMoveLeftRight), ENG_FIELD(speedMoveBack), ENG_FIELD(jumpNormalHeight), ENG_FIELD(speedJumpNormal),
+    ENG_FIELD(jumpPowerHeight), ENG_FIELD(speedJumpPower), ENG_FIELD(jumpRocketHeight), ENG_FIELD(speedJumpRocket),
+    ENG_FIELD(jumpJumperHeight), ENG_FIELD(speedJumpJumper), ENG_FIELD(jumpCableHeight), ENG_FIELD(speedJumpCable),
+    ENG_FIELD(jumpBonusHeight), ENG_FIELD(speedJumpBonus), ENG_FIELD(balloonHeight), ENG_FIELD(speedBalloonFly),
+    ENG_STATE(originScaleY), ENG_STATE(originScaleX), ENG_STATE(originPointY), ENG_STATE(statusHero),
+    ENG_STATE(onlyShowMenu), ENG_STATE(addMoreMove), ENG_STATE(isDown), ENG_STATE(mesStartMove),
+    ENG_STATE(doneMoveLeftRight), ENG_STATE(stopMoveLeftRight), ENG_STATE(speedMove), ENG_STATE(sightCheckMove),
+    ENG_STATE(mesStartJump), ENG_STATE(doneJumpHero), ENG_STATE(checkFalling), ENG_STATE(speedJump),
+    ENG_STATE(maxHeightJump), ENG_STATE(timeBeginJump), ENG_STATE(timeLerpJump), ENG_FIELD(timeFallJumper),
+    ENG_STATE(countTimeFallJumper), ENG_FIELD(timeFallPower), ENG_STATE(countTimeFallPower),
+    ENG_FIELD(timeFallNormal), ENG_STATE(countTimeFallNormal), ENG_STATE(mesStartBack), ENG_STATE(doneBackHero),
+    ENG_STATE(speedBack), ENG_STATE(sightCheckBack), ENG_STATE(handleJumpSkisWall), ENG_STATE(oldPointBefore),
+    ENG_STATE(numberLaneOld), ENG_STATE(numberLaneNew), ENG_STATE(typeCollider), ENG_STATE(checkEnterExitCol),
+    ENG_STATE(listCollCheck), ENG_STATE(hideMeshBonus), ENG_STATE(overBonusRoad), ENG_STATE(mySkis),
+    ENG_STATE(skisNow), ENG_STATE(skisHide), ENG_STATE(myParachute), ENG_STATE(itemCamera),
+    ENG_STATE(myHotAirBalloon), ENG_FIELD(speedFlying), ENG_FIELD(timeFlying), ENG_STATE(runTimeFlying),
+    ENG_STATE(isFlying), ENG_STATE(mesFlyBalloon), ENG_STATE(valueChallenge), ENG_STATE(indexChallenge),
+    ENG_STATE(typeAniRun), ENG_STATE(mesAniRunNow), ENG_STATE(CurrentAnimationName),
+    ENG_FIELD(aniIdleMenu), ENG_FIELD(aniRunNormal), ENG_FIELD(aniRunMagnet), ENG_FIELD(aniRunSkis),
+    ENG_FIELD(aniRunSkisMagnet), ENG_FIELD(aniRunRocket), ENG_FIELD(aniRunRocketMagnet), ENG_FIELD(aniRunCable),
+    ENG_FIELD(aniRunCableMagnet), ENG_FIELD(aniRunJumper), ENG_FIELD(aniRunBonus),
+    ENG_FIELD(aniJumpNormal), ENG_FIELD(aniJumpPower), ENG_FIELD(aniJumpMagnet), ENG_FIELD(aniJumpMagnetPower),
+    ENG_FIELD(aniJumpSkis), ENG_FIELD(aniJumpSkisPower), ENG_FIELD(aniJumpSkisMagnet),
+    ENG_FIELD(aniJumpSkisMagnetPower),
+    ENG_FIELD(aniFallNormal), ENG_FIELD(aniFallMagnet), ENG_FIELD(aniFallSkis), ENG_FIELD(aniFallSkisMagnet),
+    ENG_FIELD(aniFallRocket), ENG_FIELD(aniFallCable), ENG_FIELD(aniFallJumper),
+    ENG_FIELD(aniLeftNormal), ENG_FIELD(aniLeftMagnet), ENG_FIELD(aniLeftSkis), ENG_FIELD(aniLeftSkisMagnet),
+    ENG_FIELD(aniLeftRocket), ENG_FIELD(aniLeftRocketMagnet), ENG_FIELD(aniLeftCable), ENG_FIELD(aniLeftCableMagnet),
+    ENG_FIELD(aniRightNormal), ENG_FIELD(aniRightMagnet), ENG_FIELD(aniRightSkis), ENG_FIELD(aniRightSkisMagnet),
+    ENG_FIELD(aniRightRocket), ENG_FIELD(aniRightRocketMagnet), ENG_FIELD(aniRightCable),
+    ENG_FIELD(aniRightCableMagnet),
+    ENG_FIELD(aniDownNormal), ENG_FIELD(aniDownMagnet), ENG_FIELD(aniDownSkis), ENG_FIELD(aniDownSkisMagnet),
+    ENG_FIELD(aniCallSkis), ENG_FIELD(aniMoveUp), ENG_FIELD(aniMoveDown), ENG_FIELD(aniDriver),
+    ENG_FIELD(aniSideLeft), ENG_FIELD(aniSideRight), ENG_FIELD(aniLeftSkisWall), ENG_FIELD(aniRightSkisWall),
+    ENG_FIELD(aniLeftSkisWallMagnet), ENG_FIELD(aniRightSkisWallMagnet), ENG_FIELD(DieAnimations),
+    ENG_FIELD(AniDieBackscreen), ENG_FIELD(aniIdle3), ENG_FIELD(aniActionMenu), ENG_FIELD(aniOhNoMenu),
+    ENG_FIELD(aniOhNoMenu2), ENG_FIELD(aniRunNewLoop), ENG_FIELD(aniwalk),
+    ENG_METHOD(MoveLeft), ENG_METHOD(MoveRight), ENG_METHOD(MoveUp), ENG_METHOD(MoveDown), ENG_METHOD(ReStart),
+    ENG_METHOD(ResetStatus), ENG_METHOD(SetupShowMenu), ENG_METHOD(MoveHero), ENG_METHOD(JumpHero),
+    ENG_METHOD(SetFallJumpHero), ENG_METHOD(BackHero), ENG_METHOD(HandleBackHero), ENG_METHOD(HandleOnTerrain),
+    ENG_METHOD(AddForceHero), ENG_METHOD(RemoveForceHero), ENG_METHOD(SetRigibodyNormal),
+    ENG_METHOD(AutoControlLast), ENG_METHOD(SetTutorialState), ENG_METHOD(UpdateTutorialStep),
+    ENG_METHOD(RemoveGuide), ENG_METHOD(SetReturnRunBasic), ENG_METHOD(ReturnRunBasic), ENG_METHOD(SetAniFalling),
+    ENG_METHOD(SetAniAddMagnet), ENG_METHOD(SetAniRemoveMagnet), ENG_METHOD(SetAniRemoveSkis),
+    ENG_METHOD(SetAniAddRocket), ENG_METHOD(SetAniAddCable), ENG_METHOD(SetAniAddJumper),
+    ENG_METHOD(SetAniAfterFall), ENG_METHOD(SetAniAddBonus), ENG_METHOD(SetAniAddSkis),
+    ENG_METHOD(RebornSkis), ENG_METHOD(GetCollWhenBack),
+    ENG_METHOD(UpdateFarEnemy), ENG_METHOD(ShowBoxSaveMe), ENG_METHOD(SetStopGame), ENG_METHOD(EnableStunVFX),
+    ENG_METHOD(DisableStunVFX), ENG_METHOD(SetBackObjectFollow), ENG_METHOD(DestroyParachute))

@@ -1,5 +1,7 @@
 #include "game/runner/ItemInformation.h"
 
+#include "engine/core/ReflectTable.h"
+
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "game/runner/AppearRule.h"
@@ -114,3 +116,9 @@ void ItemInformation::FixedUpdate() {
     }
     if (checkShowItems && (typeItem == TypeItems::coin || heightItem) && MayRevealNow()) UpdateShowItems();
 }
+
+ENG_REFLECT(ItemInformation,
+    ENG_FIELD(typeItem), ENG_FIELD(percentShow), ENG_FIELD(objectOther), ENG_FIELD(pointFllow),
+    ENG_FIELD(meshShow), ENG_FIELD(speedRotate), ENG_FIELD(heightItem), ENG_FIELD(valueText),
+    ENG_FIELD(indexText), ENG_STATE(checkShowItems), ENG_STATE(startNow),
+    ENG_METHOD(CallStart), ENG_METHOD(ResetItem), ENG_METHOD(UpdateShowItems))

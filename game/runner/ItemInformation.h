@@ -38,9 +38,3 @@ private:
     void Hide();
     bool MayRevealNow() const;
 };
-
-ENG_REFLECT(ItemInformation,
-    ENG_FIELD(typeItem), ENG_FIELD(percentShow), ENG_FIELD(objectOther), ENG_FIELD(pointFllow),
-    ENG_FIELD(meshShow), ENG_FIELD(speedRotate), ENG_FIELD(heightItem), ENG_FIELD(valueText),
-    ENG_FIELD(indexText), ENG_STATE(checkShowItems), ENG_STATE(startNow),
-    ENG_METHOD(CallStart), ENG_METHOD(ResetItem), ENG_METHOD(UpdateShowItems))

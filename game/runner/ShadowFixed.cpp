@@ -1,5 +1,7 @@
 #include "game/runner/ShadowFixed.h"
 
+#include "engine/core/ReflectTable.h"
+
 #include "engine/core/World.h"
 #include "engine/physics/Physics.h"
 #include "game/runner/RunnerLinks.h"
@@ -42,3 +44,7 @@ void ShadowFixed::UpdateShadow(eng::GameObject* page) {
 void ShadowFixed::Update() {
     UpdateShadow(RunnerLinks::ShadowPage());
 }
+
+ENG_REFLECT(ShadowFixed,
+    ENG_FIELD(fakeShadow), ENG_FIELD(pointRaycast), ENG_FIELD(colliderAllow), ENG_STATE(shadowShow),
+    ENG_METHOD(SetActiveShadow), ENG_METHOD(RemoveShadow))

@@ -27,7 +27,3 @@ public:
 
     void Update() override;
 };
-
-ENG_REFLECT(ShadowFixed,
-    ENG_FIELD(fakeShadow), ENG_FIELD(pointRaycast), ENG_FIELD(colliderAllow), ENG_STATE(shadowShow),
-    ENG_METHOD(SetActiveShadow), ENG_METHOD(RemoveShadow))

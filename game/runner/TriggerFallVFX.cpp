@@ -1,5 +1,7 @@
 #include "game/runner/TriggerFallVFX.h"
 
+#include "engine/core/ReflectTable.h"
+
 #include "game/runner/EnemyHandler.h"
 #include "game/runner/RunnerSound.h"
 #include "game/state/Modules.h"
@@ -16,3 +18,5 @@ void TriggerFallVFX::TriggerVFX() {
 }
 
 void TriggerFallVFX::PlayHitSound() { RunnerSound::Play(Modules::EnemySlip.get()); }
+
+ENG_REFLECT(TriggerFallVFX, ENG_FIELD(Script), ENG_METHOD(TriggerVFX), ENG_METHOD(PlayHitSound))

@@ -14,5 +14,3 @@ public:
 private:
     eng::WarnOnce warn_;
 };
-
-ENG_REFLECT(TriggerFallVFX, ENG_FIELD(Script), ENG_METHOD(TriggerVFX), ENG_METHOD(PlayHitSound))

@@ -1,5 +1,7 @@
 #include "game/runner/TutorialTriggerScript.h"
 
+#include "engine/core/ReflectTable.h"
+
 #include "engine/core/Layers.h"
 #include "engine/core/World.h"
 #include "game/runner/EnemyHandler.h"
@@ -70,3 +72,5 @@ void TutorialTriggerScript::TriggerAnimation() {
     if (auto* character = gameObject()->GetComponent<EnemyHandler>()) character->HitwithPlayer(3);
     eng::Destroy(gameObject(), kRemoveDelay);
 }
+
+ENG_REFLECT(TutorialTriggerScript, ENG_METHOD(OnThis), ENG_METHOD(TriggerAnimation))

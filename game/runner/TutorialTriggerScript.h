@@ -26,5 +26,3 @@ private:
     void RideThePieceUnder();
     eng::WarnOnce warn_;
 };
-
-ENG_REFLECT(TutorialTriggerScript, ENG_METHOD(OnThis), ENG_METHOD(TriggerAnimation))

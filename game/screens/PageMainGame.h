@@ -138,27 +138,3 @@ private:
     float keyTapTime_ = -1000;
     mutable eng::WarnOnce warn_;
 };
-
-ENG_REFLECT(PageMainGame,
-    ENG_FIELD(containUIMenu), ENG_FIELD(containUIPlay), ENG_FIELD(buttonPause), ENG_FIELD(textCoinPlay),
-    ENG_FIELD(textScorePlay), ENG_FIELD(textXPointPlay), ENG_FIELD(textHighScore), ENG_FIELD(containMesItems),
-    ENG_FIELD(containButtonBuy), ENG_FIELD(containEffectAddPoint), ENG_FIELD(panelShowEatItemsLeft),
-    ENG_FIELD(panelShowEatItemsRight), ENG_FIELD(panelEffectAddPoint), ENG_FIELD(panelHighScoreNow),
-    ENG_FIELD(panelGameGuide), ENG_FIELD(panelMissions), ENG_FIELD(panelChallenge), ENG_FIELD(panelBonus),
-    ENG_FIELD(panelBGEffectBonus), ENG_FIELD(panelTextEffectBonus), ENG_FIELD(panelShowBuyItems),
-    ENG_FIELD(itemShoeLeft), ENG_FIELD(itemShoeRight), ENG_FIELD(itemMagnet), ENG_FIELD(itemRocket),
-    ENG_FIELD(itemCable), ENG_FIELD(parSpeedFly), ENG_FIELD(parReborn), ENG_FIELD(parSkisCollider),
-    ENG_STATE(parentCam), ENG_STATE(Camanimator), ENG_FIELD(PanelHoverBoardTutorial), ENG_FIELD(HanabiConfetti),
-    ENG_STATE(HanabiHolder), ENG_FIELD(TutorialName), ENG_STATE(startPos), ENG_STATE(oldTap),
-    ENG_FIELD(minSwipeDistX), ENG_FIELD(minSwipeDistY), ENG_STATE(originSwipeDistX), ENG_STATE(originSwipeDistY),
-    ENG_STATE(firstSwipe), ENG_STATE(oldSwipe), ENG_STATE(_calculatePlayTime), ENG_STATE(_playTime),
-    ENG_STATE(mesAniStart), ENG_STATE(timeAniStart), ENG_STATE(runTimeAniStart), ENG_STATE(pointHeroTarget),
-    ENG_METHOD(ResetGame), ENG_METHOD(CreateCharacters), ENG_METHOD(CheckTapNow), ENG_METHOD(ClickPlayGame),
-    ENG_METHOD(StartGame), ENG_METHOD(StartMainGame), ENG_METHOD(InputButtonDown), ENG_METHOD(InputButtonStay),
-    ENG_METHOD(InputButtonUp), ENG_METHOD(ResetDoubleTap), ENG_METHOD(ShowPause), ENG_METHOD(HidePause),
-    ENG_METHOD(CreateButtonItemBuys), ENG_METHOD(SetHoverBoardButton), ENG_METHOD(ReCreateButtonItemBuys),
-    ENG_METHOD(CloseCarButton), ENG_METHOD(CloseCarButtonNow), ENG_METHOD(CarTUT_BTN_Clicked),
-    ENG_METHOD(InstantiateHanabi), ENG_METHOD(DestroyHanabi), ENG_METHOD(ButtonPauseGameClick),
-    ENG_METHOD(ButtonHeroClick), ENG_METHOD(ButtonShopClick), ENG_METHOD(ButtonSettingClick),
-    ENG_METHOD(BuildMenuButton_listner), ENG_METHOD(SurpriseRW_Clicked), ENG_METHOD(SurpriseRW_Sucess),
-    ENG_METHOD(DestroyMenu), ENG_METHOD(StartCalculatingGamePlayTime))

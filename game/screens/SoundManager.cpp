@@ -1,5 +1,7 @@
 #include "game/screens/SoundManager.h"
 
+#include "engine/core/ReflectTable.h"
+
 #include "engine/core/World.h"
 #include "game/state/Modules.h"
 
@@ -29,3 +31,5 @@ void SoundManager::CheckBGSound() {
 void SoundManager::OFFSound() {
     if (eng::AudioSource* music = BGSound.get()) music->volume = 0.0f;
 }
+
+ENG_REFLECT(SoundManager, ENG_FIELD(BGSound), ENG_METHOD(CheckBGSound), ENG_METHOD(OFFSound))

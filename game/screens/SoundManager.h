@@ -19,5 +19,3 @@ public:
     void OnEnable() override;
     void OnDestroy() override;
 };
-
-ENG_REFLECT(SoundManager, ENG_FIELD(BGSound), ENG_METHOD(CheckBGSound), ENG_METHOD(OFFSound))

@@ -1,5 +1,7 @@
 #include "game/world/BonusRoadDown.h"
 
+#include "engine/core/ReflectTable.h"
+
 #include <algorithm>
 
 #include "engine/core/Layers.h"
@@ -67,3 +69,10 @@ void BonusRoadDown::StartTrap() {
     runTrap = 0;
     startRunTrap = true;
 }
+
+ENG_REFLECT(BonusRoadDown,
+    ENG_FIELD(parentTran), ENG_FIELD(timeFall), ENG_FIELD(timeDownStart), ENG_FIELD(timeDownEnd),
+    ENG_FIELD(timeDownTrap), ENG_FIELD(speedDownStart), ENG_FIELD(speedDownEnd), ENG_FIELD(speedDownTrap),
+    ENG_STATE(statusRun), ENG_STATE(runStart), ENG_STATE(runEnd), ENG_STATE(runTrap), ENG_STATE(startRunStart),
+    ENG_STATE(startRunEnd), ENG_STATE(startRunTrap), ENG_FIELD(percentPlay),
+    ENG_METHOD(StartTrap))

@@ -43,10 +43,3 @@ private:
     eng::Vec3 designPoint_{};
     bool hasDesignPoint_ = false;
 };
-
-ENG_REFLECT(BonusRoadDown,
-    ENG_FIELD(parentTran), ENG_FIELD(timeFall), ENG_FIELD(timeDownStart), ENG_FIELD(timeDownEnd),
-    ENG_FIELD(timeDownTrap), ENG_FIELD(speedDownStart), ENG_FIELD(speedDownEnd), ENG_FIELD(speedDownTrap),
-    ENG_STATE(statusRun), ENG_STATE(runStart), ENG_STATE(runEnd), ENG_STATE(runTrap), ENG_STATE(startRunStart),
-    ENG_STATE(startRunEnd), ENG_STATE(startRunTrap), ENG_FIELD(percentPlay),
-    ENG_METHOD(StartTrap))

@@ -1,5 +1,7 @@
 #include "game/world/ChangeLightFence.h"
 
+#include "engine/core/ReflectTable.h"
+
 #include "engine/core/Random.h"
 
 void ChangeLightFence::ShowLight(const eng::Ref<eng::Material>& light) {
@@ -31,3 +33,8 @@ void ChangeLightFence::UpdateNewLight() {
     }
     ScheduleNext();
 }
+
+ENG_REFLECT(ChangeLightFence,
+    ENG_FIELD(lightRed), ENG_FIELD(lightGreen), ENG_FIELD(lightYellow), ENG_FIELD(timeChange),
+    ENG_STATE(lightRedNow), ENG_STATE(lightYellowNow), ENG_FIELD(myMesh),
+    ENG_METHOD(UpdateNewLight))

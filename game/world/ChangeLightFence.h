@@ -23,8 +23,3 @@ private:
     void ShowLight(const eng::Ref<eng::Material>& light);
     void ScheduleNext();
 };
-
-ENG_REFLECT(ChangeLightFence,
-    ENG_FIELD(lightRed), ENG_FIELD(lightGreen), ENG_FIELD(lightYellow), ENG_FIELD(timeChange),
-    ENG_STATE(lightRedNow), ENG_STATE(lightYellowNow), ENG_FIELD(myMesh),
-    ENG_METHOD(UpdateNewLight))

@@ -1,5 +1,7 @@
 #include "game/world/CreatePoolTerrains.h"
 
+#include "engine/core/ReflectTable.h"
+
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 
@@ -94,3 +96,10 @@ void CreatePoolTerrains::Validate(std::vector<std::string>& problems) const {
                                    "]: no piece template has the code \"" + codes[j] + "\"");
     }
 }
+
+ENG_STRUCT_FIELDS(ListCodeTerrain, ENG_FIELD(listTerrain))
+ENG_STRUCT_FIELDS(ListUseTerrain, ENG_FIELD(listTerrain))
+ENG_REFLECT(CreatePoolTerrains,
+    ENG_FIELD(listTypeTerrain), ENG_FIELD(listSceneTerrain), ENG_STATE(listUseTerrain), ENG_STATE(totalObject),
+    ENG_STATE(runTime), ENG_STATE(mesStart), ENG_STATE(indexI), ENG_STATE(indexJ), ENG_STATE(listTerrainNow),
+    ENG_METHOD(CallStart))

@@ -12,14 +12,14 @@
 struct ListCodeTerrain {
     std::vector<std::string> listTerrain;
 };
-ENG_STRUCT(ListCodeTerrain, ENG_FIELD(listTerrain))
+ENG_STRUCT(ListCodeTerrain)
 
 // The pooled pieces of one track scene, same index as its codes. An empty
 // Ref is a code that no template has.
 struct ListUseTerrain {
     std::vector<eng::Ref<TerrainInformation>> listTerrain;
 };
-ENG_STRUCT(ListUseTerrain, ENG_FIELD(listTerrain))
+ENG_STRUCT(ListUseTerrain)
 
 class CreatePoolTerrains : public eng::Component {
 public:
@@ -49,8 +49,3 @@ private:
     // so that listUseTerrain stays parallel to listSceneTerrain.
     void CloseFinishedScenes();
 };
-
-ENG_REFLECT(CreatePoolTerrains,
-    ENG_FIELD(listTypeTerrain), ENG_FIELD(listSceneTerrain), ENG_STATE(listUseTerrain), ENG_STATE(totalObject),
-    ENG_STATE(runTime), ENG_STATE(mesStart), ENG_STATE(indexI), ENG_STATE(indexJ), ENG_STATE(listTerrainNow),
-    ENG_METHOD(CallStart))

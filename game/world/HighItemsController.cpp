@@ -1,5 +1,7 @@
 #include "game/world/HighItemsController.h"
 
+#include "engine/core/ReflectTable.h"
+
 #include "engine/core/Random.h"
 #include "game/state/Modules.h"
 #include "game/state/TrackLayout.h"
@@ -157,3 +159,10 @@ void HighItemsController::PlayFirstFree(const std::vector<eng::Ref<PlayParticle>
 void HighItemsController::PlayEffectEatCoins(const eng::Vec3& point) { PlayFirstFree(listParEatCoins, point, true); }
 
 void HighItemsController::PlayEffectEatItems(const eng::Vec3& point) { PlayFirstFree(listParEatItems, point, false); }
+
+ENG_REFLECT(HighItemsController,
+    ENG_FIELD(heighItems), ENG_FIELD(farMaxItems), ENG_FIELD(rangeChange), ENG_FIELD(percentItems),
+    ENG_FIELD(listCoins), ENG_FIELD(listItems), ENG_FIELD(listParCoins), ENG_FIELD(listParEatCoins),
+    ENG_FIELD(listParEatItems), ENG_STATE(lockAllItem), ENG_STATE(oldIndexCoins), ENG_STATE(runCoinLane),
+    ENG_STATE(totalCoinLane), ENG_STATE(indexLane), ENG_STATE(oldLane), ENG_FIELD(distance),
+    ENG_METHOD(ResetAllItems))

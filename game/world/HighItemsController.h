@@ -49,10 +49,3 @@ private:
     void LaySkyItems();
     static void PlayFirstFree(const std::vector<eng::Ref<PlayParticle>>& list, const eng::Vec3& point, bool isCoins);
 };
-
-ENG_REFLECT(HighItemsController,
-    ENG_FIELD(heighItems), ENG_FIELD(farMaxItems), ENG_FIELD(rangeChange), ENG_FIELD(percentItems),
-    ENG_FIELD(listCoins), ENG_FIELD(listItems), ENG_FIELD(listParCoins), ENG_FIELD(listParEatCoins),
-    ENG_FIELD(listParEatItems), ENG_STATE(lockAllItem), ENG_STATE(oldIndexCoins), ENG_STATE(runCoinLane),
-    ENG_STATE(totalCoinLane), ENG_STATE(indexLane), ENG_STATE(oldLane), ENG_FIELD(distance),
-    ENG_METHOD(ResetAllItems))

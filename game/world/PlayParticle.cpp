@@ -1,5 +1,7 @@
 #include "game/world/PlayParticle.h"
 
+#include "engine/core/ReflectTable.h"
+
 #include "engine/render/ParticleSystem.h"
 #include "game/state/Modules.h"
 
@@ -16,3 +18,5 @@ void PlayParticle::Play(bool isCoins) {
     for (int i = 0; i < self->childCount(); ++i)
         if (auto* emitter = self->GetChild(i)->GetComponent<eng::ParticleSystem>()) emitter->Play();
 }
+
+ENG_REFLECT(PlayParticle, ENG_FIELD(audioPlay), ENG_METHOD(Play))

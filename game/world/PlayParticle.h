@@ -13,5 +13,3 @@ public:
     // With isCoins the coin sound's rising pitch applies.
     void Play(bool isCoins);
 };
-
-ENG_REFLECT(PlayParticle, ENG_FIELD(audioPlay), ENG_METHOD(Play))

@@ -72,15 +72,3 @@ private:
 
     std::set<std::pair<int, int>> reportedSlots_;
 };
-
-ENG_REFLECT(TerrainController,
-    ENG_STATE(indexScenesNow), ENG_FIELD(listIndexScenesNormal), ENG_FIELD(listIndexScenesBonus),
-    ENG_FIELD(maxShowTerrainFront), ENG_FIELD(maxShowTerrainBack), ENG_STATE(originMaxShowFront),
-    ENG_STATE(originMaxShowBack), ENG_STATE(runFront), ENG_STATE(listShowTerrain), ENG_STATE(runCodeTerrain),
-    ENG_STATE(pointCodeTerrain), ENG_STATE(listCodeTerrain), ENG_FIELD(numEditSpeed), ENG_FIELD(pointBySpeed),
-    ENG_FIELD(timeChangeSpeed), ENG_FIELD(stepSpeedMove), ENG_FIELD(destanShowMore), ENG_STATE(poolTerrains),
-    ENG_STATE(oldSpeedGame), ENG_STATE(oldIndexScenesNow), ENG_STATE(pointFirst), ENG_FIELD(distanEffect),
-    ENG_FIELD(speedEffect), ENG_STATE(scoreText),
-    ENG_METHOD(SetUpTerrains), ENG_METHOD(ResetTerrain), ENG_METHOD(AddNewTerrain), ENG_METHOD(SetNewScene),
-    ENG_METHOD(SetBonusScene), ENG_METHOD(UpdateSpeedMap), ENG_METHOD(UpdateSpeedBack),
-    ENG_METHOD(GetListCodeTerrainNow))

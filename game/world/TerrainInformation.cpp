@@ -1,5 +1,7 @@
 #include "game/world/TerrainInformation.h"
 
+#include "engine/core/ReflectTable.h"
+
 #include "engine/core/Log.h"
 #include "game/state/Modules.h"
 #include "game/world/WorldLinks.h"
@@ -111,3 +113,11 @@ void TerrainInformation::Validate(std::vector<std::string>& problems) const {
     if (!coinDisplays) problems.push_back("coinDisplays: must be set");
     if (!coinInsteads) problems.push_back("coinInsteads: must be set");
 }
+
+ENG_REFLECT(TerrainInformation,
+    ENG_FIELD(codeTerrain), ENG_FIELD(lengthTerrain), ENG_FIELD(listTerrainRan), ENG_FIELD(percentRan),
+    ENG_FIELD(supportMenu), ENG_FIELD(objectTwoSide), ENG_FIELD(containDisplays), ENG_FIELD(containInsteads),
+    ENG_FIELD(coinDisplays), ENG_FIELD(coinInsteads), ENG_FIELD(listObjectChilds), ENG_STATE(listDisplays),
+    ENG_STATE(listInsteads), ENG_STATE(listOriginPointDisplays), ENG_STATE(listOriginPointInsteads),
+    ENG_STATE(runReset), ENG_STATE(typeReset), ENG_STATE(startReset), ENG_FIELD(handelPerTime),
+    ENG_METHOD(GetStart))

@@ -39,11 +39,3 @@ private:
     void ResetDisplay(int index);
     void ResetInstead(int index);
 };
-
-ENG_REFLECT(TerrainInformation,
-    ENG_FIELD(codeTerrain), ENG_FIELD(lengthTerrain), ENG_FIELD(listTerrainRan), ENG_FIELD(percentRan),
-    ENG_FIELD(supportMenu), ENG_FIELD(objectTwoSide), ENG_FIELD(containDisplays), ENG_FIELD(containInsteads),
-    ENG_FIELD(coinDisplays), ENG_FIELD(coinInsteads), ENG_FIELD(listObjectChilds), ENG_STATE(listDisplays),
-    ENG_STATE(listInsteads), ENG_STATE(listOriginPointDisplays), ENG_STATE(listOriginPointInsteads),
-    ENG_STATE(runReset), ENG_STATE(typeReset), ENG_STATE(startReset), ENG_FIELD(handelPerTime),
-    ENG_METHOD(GetStart))

@@ -1,5 +1,7 @@
 #include "game/world/WorldBend.h"
 
+#include "engine/core/ReflectTable.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -331,3 +333,16 @@ void RotateSkyBox::Update() {
     // Game time: the sky holds still while the game is paused.
     myMatSky->SetFloat("_Rotation", static_cast<float>(eng::Time::time) * speed);
 }
+
+ENG_REFLECT(TorvaneSettingTeam_Controller,
+    ENG_FIELD(bendType), ENG_FIELD(pivotPoint), ENG_STATE(_V_CW_PivotPoint_Position_ID),
+    ENG_STATE(_V_CW_Bend), ENG_STATE(_V_CW_Bend_ID), ENG_STATE(_V_CW_Bias), ENG_STATE(_V_CW_Bias_ID),
+    ENG_FIELD(_V_CW_Bend_X), ENG_STATE(_V_CW_Bend_X_current), ENG_FIELD(_V_CW_Bend_Y), ENG_STATE(_V_CW_Bend_Y_current),
+    ENG_FIELD(_V_CW_Bend_Z), ENG_STATE(_V_CW_Bend_Z_current), ENG_FIELD(_V_CW_Bias_X), ENG_STATE(_V_CW_Bias_X_current),
+    ENG_FIELD(_V_CW_Bias_Y), ENG_STATE(_V_CW_Bias_Y_current), ENG_FIELD(_V_CW_Bias_Z), ENG_STATE(_V_CW_Bias_Z_current),
+    ENG_METHOD(LoadIDs), ENG_METHOD(EnableBend), ENG_METHOD(ForceUpdate), ENG_METHOD(DisableBend), ENG_METHOD(Reset))
+ENG_REFLECT(TorvaneSettingTeam_EagleEye, ENG_FIELD(fieldOfView), ENG_STATE(savedValue), ENG_STATE(_camer))
+ENG_REFLECT(TorvaneSettingTeam_MeshBoundsCorrector,
+    ENG_FIELD(meshBoundsScale), ENG_STATE(currentMeshBoundsScale), ENG_STATE(boundsSize), ENG_STATE(bIsSkinned))
+ENG_REFLECT(CurvedController)
+ENG_REFLECT(RotateSkyBox, ENG_FIELD(myMatSky), ENG_FIELD(speed))

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <nlohmann/json.hpp>
 
 #include "AnimFixture.h"
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AnimFixture.h"
+#include "engine/core/ReflectTable.h"
 #include "engine/core/Content.h"
 
 namespace fs = std::filesystem;

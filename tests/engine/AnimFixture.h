@@ -7,7 +7,7 @@
 
 #include "CoreFixture.h"
 #include "engine/anim/Anim.h"
-#include "engine/core/Reflect.h"
+#include "engine/core/ReflectTable.h"
 
 class AnimEventProbe : public eng::Component {
 public:

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <nlohmann/json.hpp>
 
 #include "AnimFixture.h"
 

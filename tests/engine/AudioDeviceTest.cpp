@@ -17,6 +17,7 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+#include <nlohmann/json.hpp>
 
 #include "engine/audio/Audio.h"
 #include "engine/audio/Mixer.h"

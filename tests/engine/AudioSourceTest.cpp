@@ -9,6 +9,7 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+#include <nlohmann/json.hpp>
 
 #include "engine/audio/Audio.h"
 #include "engine/audio/Mixer.h"

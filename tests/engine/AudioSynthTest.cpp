@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <vector>
+#include <nlohmann/json.hpp>
 
 #include "engine/audio/Audio.h"
 #include "engine/audio/Synth.h"
@@ -303,7 +304,7 @@ TEST(AudioSynth, ContentSoundsAllSynthesise) {
         EXPECT_LE(peak, 1.0f) << name << " clips";
         if (clip->recipe == "music") {
             EXPECT_EQ(clip->channels(), 2) << name;
-            const Json& p = clip->params;
+            const Json& p = *clip->params;
             const double beats = p.value("bars", 4) * p.value("beatsPerBar", 4);
             EXPECT_NEAR(clip->length, beats * 60 / p.value("bpm", 120.0), 1.0 / kRate) << name;
             EXPECT_GE(clip->length, 8.0f) << name << ": a loop the player hears for minutes";

@@ -7,6 +7,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "engine/core/ReflectTable.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Content.h"
 #include "engine/core/Layers.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "CoreFixture.h"
-#include "engine/core/Reflect.h"
+#include "engine/core/ReflectTable.h"
 
 using eng::GameObject;
 using eng::Ref;

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include <nlohmann/json.hpp>
 
 #include "PhysicsFixture.h"
 #include "engine/core/Layers.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "CoreFixture.h"
-#include "engine/core/Reflect.h"
+#include "engine/core/ReflectTable.h"
 
 class UsageProbe : public eng::Component {
 public:

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/UiFixture.h"
 

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <unistd.h>
 
+#include "engine/core/ReflectTable.h"
 #include "engine/UiFixture.h"
 
 using eng::GameObject;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <filesystem>
 #include <string>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Reflect.h"
 #include "engine/core/Time.h"
@@ -18,17 +19,20 @@
 
 namespace statetest {
 
-// The store as the process starts, read from its reflection table before
-// any test runs (this header's variable comes after the store's own in every
-// file that includes it, so it is initialised after them). References are
-// empty then and stay so on restore.
+// The store as the process starts, read from its reflection table by a
+// test environment, which runs once every static value and table exists and
+// before any test. References are empty then and stay so on restore.
 inline eng::Json SnapshotStore() {
     eng::Json out = eng::Json::object();
     if (const eng::StaticTable* table = eng::TypeRegistry::FindStatics("Modules"))
         for (const eng::FieldInfo& f : table->fields) out[f.name] = f.write(nullptr);
     return out;
 }
-inline const eng::Json kStoreAtProcessStart = SnapshotStore();
+inline eng::Json kStoreAtProcessStart;
+class StoreSnapshot : public ::testing::Environment {
+    void SetUp() override { kStoreAtProcessStart = SnapshotStore(); }
+};
+inline ::testing::Environment* const kStoreSnapshot = ::testing::AddGlobalTestEnvironment(new StoreSnapshot);
 
 // Every field of the store back at its process-start value.
 inline void ResetStoreToProcessStart() {
