@@ -1,7 +1,10 @@
 #include "engine/core/Reflect.h"
 
 #include <algorithm>
+
 #include <nlohmann/json.hpp>
+
+#include "engine/core/ReflectTable.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -67,6 +70,39 @@ bool TypeRegistry::AddStatics(StaticTable table) {
     r.statics[name] = std::make_unique<StaticTable>(std::move(table));
     return true;
 }
+
+namespace detail {
+namespace {
+FieldInfo BuildField(const TableRow& row) {
+    FieldInfo f = row.buildField(row);
+    f.usage = row.usage;
+    f.prefKey = row.prefKey;
+    return f;
+}
+}  // namespace
+
+bool RegisterRows(std::type_index type, TypeInfo info, std::initializer_list<TableRow> rows) {
+    for (const TableRow& row : rows) {
+        if (row.kind == TableRow::Kind::field) info.fields.push_back(BuildField(row));
+        else info.methods.push_back(row.buildMethod(row));
+    }
+    return TypeRegistry::Add(type, std::move(info));
+}
+
+bool RegisterStatics(const char* name, std::initializer_list<TableRow> rows) {
+    StaticTable t;
+    t.name = name;
+    t.fields = StructFields(rows);
+    return TypeRegistry::AddStatics(std::move(t));
+}
+
+std::vector<FieldInfo> StructFields(std::initializer_list<TableRow> rows) {
+    std::vector<FieldInfo> fields;
+    fields.reserve(rows.size());
+    for (const TableRow& row : rows) fields.push_back(BuildField(row));
+    return fields;
+}
+}  // namespace detail
 
 const TypeInfo* TypeRegistry::Find(std::string_view name) {
     auto& r = Reg();

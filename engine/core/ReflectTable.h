@@ -4,6 +4,8 @@
 // source files that hold a table, or read a field type's JSON themselves,
 // include this.
 #include <array>
+#include <cstring>
+#include <initializer_list>
 #include <map>
 #include <type_traits>
 #include <unordered_map>
@@ -215,9 +217,36 @@ template <class T> void RemapValue(T& v, const RemapTable& m) {
 
 template <class T> void AssignAs(void* to, const void* from) { *static_cast<T*>(to) = *static_cast<const T*>(from); }
 
-template <class C, class T> FieldInfo MakeField(const char* name, T C::*member) {
+// One row of a table as written: plain data, so that a table of any length
+// compiles to a short array and a loop. The field and method records, with
+// their std::function halves, are built when the table registers, by one
+// small function per field type or method signature; built inline in one
+// expression, a long table took the optimiser quadratic time.
+struct TableRow {
+    enum class Kind { field, method } kind = Kind::field;
+    const char* name = "";
+    FieldUsage usage = FieldUsage::content;
+    const char* prefKey = "";
+    FieldInfo (*buildField)(const TableRow&) = nullptr;
+    MethodInfo (*buildMethod)(const TableRow&) = nullptr;
+    // The member, static or method pointer the row names, as bytes.
+    alignas(void*) unsigned char pointer[2 * sizeof(void*)] = {};
+};
+
+template <class P> void StorePointer(TableRow& row, P p) {
+    static_assert(std::is_trivially_copyable_v<P> && sizeof(P) <= sizeof(row.pointer), "pointer too large for a row");
+    std::memcpy(row.pointer, &p, sizeof p);
+}
+template <class P> P LoadPointer(const TableRow& row) {
+    P p;
+    std::memcpy(&p, row.pointer, sizeof p);
+    return p;
+}
+
+template <class C, class T> FieldInfo BuildMemberField(const TableRow& row) {
+    const auto member = LoadPointer<T C::*>(row);
     FieldInfo f;
-    f.name = name;
+    f.name = row.name;
     f.read = [member](void* o, const Json& j, LoadContext& c) { FieldTraits<T>::Read(j, static_cast<C*>(o)->*member, c); };
     f.write = [member](const void* o) { return FieldTraits<T>::Write(static_cast<const C*>(o)->*member); };
     f.remap = [member](void* o, const RemapTable& m) { RemapValue(static_cast<C*>(o)->*member, m); };
@@ -226,9 +255,10 @@ template <class C, class T> FieldInfo MakeField(const char* name, T C::*member) 
     f.assign = &AssignAs<T>;
     return f;
 }
-template <class T> FieldInfo MakeStaticField(const char* name, T* address) {
+template <class T> FieldInfo BuildStaticField(const TableRow& row) {
+    T* const address = LoadPointer<T*>(row);
     FieldInfo f;
-    f.name = name;
+    f.name = row.name;
     f.read = [address](void*, const Json& j, LoadContext& c) { FieldTraits<T>::Read(j, *address, c); };
     f.write = [address](const void*) { return FieldTraits<T>::Write(*address); };
     f.remap = [](void*, const RemapTable&) {};
@@ -237,14 +267,26 @@ template <class T> FieldInfo MakeStaticField(const char* name, T* address) {
     f.assign = &AssignAs<T>;
     return f;
 }
-inline FieldInfo WithUsage(FieldInfo f, FieldUsage usage, const char* prefKey = "") {
-    f.usage = usage;
-    f.prefKey = prefKey;
-    return f;
+template <class C, class T> TableRow MakeField(const char* name, T C::*member) {
+    TableRow row;
+    row.name = name;
+    row.buildField = &BuildMemberField<C, T>;
+    StorePointer(row, member);
+    return row;
 }
-}  // namespace detail
+template <class T> TableRow MakeStaticField(const char* name, T* address) {
+    TableRow row;
+    row.name = name;
+    row.buildField = &BuildStaticField<T>;
+    StorePointer(row, address);
+    return row;
+}
+constexpr TableRow WithUsage(TableRow row, FieldUsage usage, const char* prefKey = "") {
+    row.usage = usage;
+    row.prefKey = prefKey;
+    return row;
+}
 
-namespace detail {
 template <class A> bool ArgFrom(const Json* j, A& out) {
     using D = std::decay_t<A>;
     if (!j) return false;
@@ -255,56 +297,49 @@ template <class A> bool ArgFrom(const Json* j, A& out) {
     else static_assert(sizeof(D) == 0, "unsupported method argument type");
     return true;
 }
-template <class C> MethodInfo MakeMethod(const char* name, void (C::*fn)()) {
-    return MethodInfo{name, false, [fn](Component* c, const Json*) { (static_cast<C*>(c)->*fn)(); return true; }};
+template <class C> MethodInfo BuildMethod(const TableRow& row) {
+    const auto fn = LoadPointer<void (C::*)()>(row);
+    return MethodInfo{row.name, false, [fn](Component* c, const Json*) { (static_cast<C*>(c)->*fn)(); return true; }};
 }
-template <class C, class A> MethodInfo MakeMethod(const char* name, void (C::*fn)(A)) {
-    return MethodInfo{name, true, [fn](Component* c, const Json* j) {
+template <class C, class A> MethodInfo BuildMethodWithArgument(const TableRow& row) {
+    const auto fn = LoadPointer<void (C::*)(A)>(row);
+    return MethodInfo{row.name, true, [fn](Component* c, const Json* j) {
                           std::decay_t<A> a{};
                           if (!ArgFrom(j, a)) return false;
                           (static_cast<C*>(c)->*fn)(a);
                           return true;
                       }};
 }
-}  // namespace detail
+template <class C> TableRow MakeMethod(const char* name, void (C::*fn)()) {
+    TableRow row;
+    row.kind = TableRow::Kind::method;
+    row.name = name;
+    row.buildMethod = &BuildMethod<C>;
+    StorePointer(row, fn);
+    return row;
+}
+template <class C, class A> TableRow MakeMethod(const char* name, void (C::*fn)(A)) {
+    TableRow row;
+    row.kind = TableRow::Kind::method;
+    row.name = name;
+    row.buildMethod = &BuildMethodWithArgument<C, A>;
+    StorePointer(row, fn);
+    return row;
+}
 
-namespace detail {
-template <class C> struct Item {
-    std::vector<FieldInfo> fields;
-    std::vector<MethodInfo> methods;
-};
-template <class C> void Collect(Item<C>&) {}
-template <class C, class... Rest> void Collect(Item<C>& out, FieldInfo f, Rest&&... rest) {
-    out.fields.push_back(std::move(f));
-    Collect(out, std::forward<Rest>(rest)...);
-}
-template <class C, class... Rest> void Collect(Item<C>& out, MethodInfo m, Rest&&... rest) {
-    out.methods.push_back(std::move(m));
-    Collect(out, std::forward<Rest>(rest)...);
-}
-template <class C, class... Items> bool RegisterType(const char* name, Items&&... items) {
+// The registry's side, compiled once (Reflect.cpp): the rows become records.
+bool RegisterRows(std::type_index type, TypeInfo info, std::initializer_list<TableRow> rows);
+bool RegisterStatics(const char* name, std::initializer_list<TableRow> rows);
+std::vector<FieldInfo> StructFields(std::initializer_list<TableRow> rows);
+
+template <class C> bool RegisterType(const char* name, std::initializer_list<TableRow> rows) {
     static_assert(std::is_base_of_v<Component, C>, "ENG_REFLECT is for components; use ENG_STRUCT for plain data");
-    Item<C> all;
-    Collect(all, std::forward<Items>(items)...);
     TypeInfo t;
     t.name = name;
     t.create = [] { return std::unique_ptr<Component>(new C()); };
     t.clone = [](const Component& c) { return std::unique_ptr<Component>(new C(static_cast<const C&>(c))); };
     if constexpr (requires { C::instance.get(); }) t.instance = [] { return static_cast<Component*>(C::instance.get()); };
-    t.fields = std::move(all.fields);
-    t.methods = std::move(all.methods);
-    return TypeRegistry::Add(std::type_index(typeid(C)), std::move(t));
-}
-template <class... F> bool RegisterStatics(const char* name, F&&... fields) {
-    StaticTable t;
-    t.name = name;
-    (t.fields.push_back(std::forward<F>(fields)), ...);
-    return TypeRegistry::AddStatics(std::move(t));
-}
-template <class... F> std::vector<FieldInfo> StructFields(F&&... fields) {
-    std::vector<FieldInfo> v;
-    (v.push_back(std::forward<F>(fields)), ...);
-    return v;
+    return RegisterRows(std::type_index(typeid(C)), std::move(t), rows);
 }
 }  // namespace detail
 
@@ -318,15 +353,15 @@ template <class... F> std::vector<FieldInfo> StructFields(F&&... fields) {
 #define ENG_SSAVED(x, key) ::eng::detail::WithUsage(ENG_SFIELD(x), ::eng::FieldUsage::state, key)
 
 #define ENG_REFLECT(T, ...) \
-    inline const bool eng_reflected_##T = [] { using Self = T; return ::eng::detail::RegisterType<Self>(#T __VA_OPT__(, ) __VA_ARGS__); }();
+    inline const bool eng_reflected_##T = [] { using Self = T; return ::eng::detail::RegisterType<Self>(#T, {__VA_ARGS__}); }();
 
 #define ENG_STATICS(T, ...) \
-    inline const bool eng_statics_##T = [] { using Self = T; return ::eng::detail::RegisterStatics(#T __VA_OPT__(, ) __VA_ARGS__); }();
+    inline const bool eng_statics_##T = [] { using Self = T; return ::eng::detail::RegisterStatics(#T, {__VA_ARGS__}); }();
 
 // The fields of a struct declared with ENG_STRUCT(T), in one source file.
 #define ENG_STRUCT_FIELDS(T, ...)                                                           \
     const std::vector<::eng::FieldInfo>& eng::StructInfo<T>::Fields() {                    \
         using Self = T;                                                                     \
-        static const std::vector<::eng::FieldInfo> f = ::eng::detail::StructFields(__VA_ARGS__); \
+        static const std::vector<::eng::FieldInfo> f = ::eng::detail::StructFields({__VA_ARGS__}); \
         return f;                                                                           \
     }
