@@ -32,97 +32,84 @@ template <class T, class Enable> struct FieldTraits {
     static_assert(sizeof(T) == 0, "no FieldTraits for this field type");
 };
 
+// The plain types read and write out of line (ReflectTraits.cpp), so that a
+// table's file compiles only what is particular to its own fields.
 template <> struct FieldTraits<bool> {
-    static void Read(const Json& j, bool& v, LoadContext& c) {
-        if (j.is_boolean()) v = j.get<bool>();
-        else if (j.is_number_integer() && (j.get<int>() == 0 || j.get<int>() == 1)) v = j.get<int>() == 1;
-        else c.Fail("expected true or false, got " + j.dump());
-    }
-    static Json Write(const bool& v) { return v; }
+    static void Read(const Json& j, bool& v, LoadContext& c);
+    static Json Write(const bool& v);
 };
 template <> struct FieldTraits<int> {
-    static void Read(const Json& j, int& v, LoadContext& c) {
-        if (j.is_number_integer()) v = j.get<int>();
-        else if (j.is_number_float() && j.get<double>() == static_cast<int>(j.get<double>())) v = static_cast<int>(j.get<double>());
-        else c.Fail("expected an integer, got " + j.dump());
-    }
-    static Json Write(const int& v) { return v; }
+    static void Read(const Json& j, int& v, LoadContext& c);
+    static Json Write(const int& v);
 };
 template <> struct FieldTraits<float> {
-    static void Read(const Json& j, float& v, LoadContext& c) {
-        if (j.is_number()) v = j.get<float>();
-        else c.Fail("expected a number, got " + j.dump());
-    }
-    static Json Write(const float& v) { return v; }
+    static void Read(const Json& j, float& v, LoadContext& c);
+    static Json Write(const float& v);
 };
 template <> struct FieldTraits<double> {
-    static void Read(const Json& j, double& v, LoadContext& c) {
-        if (j.is_number()) v = j.get<double>();
-        else c.Fail("expected a number, got " + j.dump());
-    }
-    static Json Write(const double& v) { return v; }
+    static void Read(const Json& j, double& v, LoadContext& c);
+    static Json Write(const double& v);
 };
 template <> struct FieldTraits<std::string> {
-    static void Read(const Json& j, std::string& v, LoadContext& c) {
-        if (j.is_string()) v = j.get<std::string>();
-        else c.Fail("expected a text, got " + j.dump());
-    }
-    static Json Write(const std::string& v) { return v; }
+    static void Read(const Json& j, std::string& v, LoadContext& c);
+    static Json Write(const std::string& v);
 };
 template <> struct FieldTraits<Vec2> {
-    static void Read(const Json& j, Vec2& v, LoadContext& c) {
-        if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) c.Fail("expected [x, y], got " + j.dump());
-        v = {j[0].get<float>(), j[1].get<float>()};
-    }
-    static Json Write(const Vec2& v) { return Json::array({v.x, v.y}); }
+    static void Read(const Json& j, Vec2& v, LoadContext& c);
+    static Json Write(const Vec2& v);
 };
 template <> struct FieldTraits<Vec3> {
-    static void Read(const Json& j, Vec3& v, LoadContext& c) {
-        if (!j.is_array() || j.size() != 3) c.Fail("expected [x, y, z], got " + j.dump());
-        for (auto& e : j) if (!e.is_number()) c.Fail("expected [x, y, z], got " + j.dump());
-        v = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
-    }
-    static Json Write(const Vec3& v) { return Json::array({v.x, v.y, v.z}); }
+    static void Read(const Json& j, Vec3& v, LoadContext& c);
+    static Json Write(const Vec3& v);
 };
 template <> struct FieldTraits<Vec4> {
-    static void Read(const Json& j, Vec4& v, LoadContext& c) {
-        if (!j.is_array() || j.size() != 4) c.Fail("expected [x, y, z, w], got " + j.dump());
-        for (auto& e : j) if (!e.is_number()) c.Fail("expected [x, y, z, w], got " + j.dump());
-        v = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j[3].get<float>()};
-    }
-    static Json Write(const Vec4& v) { return Json::array({v.x, v.y, v.z, v.w}); }
+    static void Read(const Json& j, Vec4& v, LoadContext& c);
+    static Json Write(const Vec4& v);
 };
+
+namespace detail {
+// The parts of the templates below that do not depend on the field's type.
+[[noreturn]] void FailExpected(LoadContext& c, const char* expected, const Json& got);
+size_t ReadEnumIndex(const Json& j, const char* const* names, size_t count, LoadContext& c);
+bool IsList(const Json& j);
+size_t ListSize(const Json& j);
+const Json& ListItem(const Json& j, size_t i);
+Json NewList();
+void Append(Json& list, Json item);
+// A reference field: what Ref<T>::Read needs to know of T.
+struct RefKind {
+    std::type_index type;
+    bool asset;                              // named asset, else an object in the tree or a prefab
+    Object* (*pick)(GameObject* target);     // the field's target on that object, or nullptr
+    void (*set)(void* slot, Object* value);  // stores into the Ref<T> at slot
+};
+void ReadRef(const Json& j, void* slot, const RefKind& kind, LoadContext& c);
+Json WriteStruct(const void* v, const std::vector<FieldInfo>& fields);
+}  // namespace detail
 
 template <class E> struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E> && detail::HasEnumNames<E>::value>> {
     static void Read(const Json& j, E& v, LoadContext& c) {
-        if (j.is_string()) {
-            if (!EnumFromName(j.get<std::string>(), v)) c.Fail("unknown value " + j.dump());
-        } else if (j.is_number_integer()) {
-            int i = j.get<int>();
-            if (i < 0 || i >= static_cast<int>(std::size(EnumNames<E>::names))) c.Fail("value out of range " + j.dump());
-            v = static_cast<E>(i);
-        } else {
-            c.Fail("expected a name, got " + j.dump());
-        }
+        v = static_cast<E>(detail::ReadEnumIndex(j, EnumNames<E>::names, std::size(EnumNames<E>::names), c));
     }
     static Json Write(const E& v) { return EnumName(v); }
 };
 
 template <class T> struct FieldTraits<std::vector<T>> {
     static void Read(const Json& j, std::vector<T>& v, LoadContext& c) {
-        if (!j.is_array()) c.Fail("expected a list, got " + j.dump());
+        if (!detail::IsList(j)) detail::FailExpected(c, "a list", j);
         std::string base = c.field;
+        const size_t n = detail::ListSize(j);
         v.clear();
-        v.resize(j.size());
-        for (size_t i = 0; i < j.size(); ++i) {
+        v.resize(n);
+        for (size_t i = 0; i < n; ++i) {
             c.field = base + "[" + std::to_string(i) + "]";
-            FieldTraits<T>::Read(j[i], v[i], c);
+            FieldTraits<T>::Read(detail::ListItem(j, i), v[i], c);
         }
         c.field = base;
     }
     static Json Write(const std::vector<T>& v) {
-        Json out = Json::array();
-        for (const auto& e : v) out.push_back(FieldTraits<T>::Write(e));
+        Json out = detail::NewList();
+        for (const auto& e : v) detail::Append(out, FieldTraits<T>::Write(e));
         return out;
     }
     static void Remap(std::vector<T>& v, const RemapTable& m) {
@@ -133,47 +120,14 @@ template <class T> struct FieldTraits<std::vector<T>> {
 
 template <class T> struct FieldTraits<Ref<T>> {
     static void Read(const Json& j, Ref<T>& v, LoadContext& c) {
-        v.reset();
-        if (j.is_null() || (j.is_string() && j.get<std::string>().empty())) return;
-        if constexpr (std::is_base_of_v<Asset, T>) {
-            if (!j.is_string()) c.Fail("expected an asset name, got " + j.dump());
-            Asset* a = c.findAsset ? c.findAsset(std::type_index(typeid(T)), j.get<std::string>()) : nullptr;
-            if (!a) c.Fail("no asset named " + j.dump());
-            v = static_cast<T*>(a);
-        } else {
-            GameObject* target = nullptr;
-            if (j.is_object() && j.contains("prefab") && j.size() == 1 && j["prefab"].is_string()) {
-                target = c.findPrefab ? c.findPrefab(j["prefab"].get<std::string>()) : nullptr;
-                if (!target) c.Fail("no prefab named " + j["prefab"].dump());
-                Resolve(target, v, c, j);
-            } else if (j.is_string()) {
-                // Paths inside the file resolve once the whole tree exists.
-                std::string path = j.get<std::string>();
-                LoadContext* ctx = &c;
-                std::string where = c.Where();
-                Ref<T>* slot = &v;
-                c.fixups.push_back([ctx, path, where, slot]() {
-                    GameObject* t = ctx->findObject ? ctx->findObject(path) : nullptr;
-                    if (!t) throw ContentError(where + ": no object at path \"" + path + "\"");
-                    Resolve(t, *slot, *ctx, Json(path), &where);
-                });
-            } else {
-                c.Fail("expected an object path or {\"prefab\": name}, got " + j.dump());
-            }
-        }
+        static const detail::RefKind kind{std::type_index(typeid(T)), std::is_base_of_v<Asset, T>, &Pick,
+                                          [](void* slot, Object* value) { *static_cast<Ref<T>*>(slot) = static_cast<T*>(value); }};
+        detail::ReadRef(j, &v, kind, c);
     }
-    static void Resolve(GameObject* target, Ref<T>& v, LoadContext& c, const Json& j, const std::string* where = nullptr) {
-        if constexpr (std::is_same_v<T, GameObject>) {
-            v = target;
-        } else {
-            T* comp = target->GetComponent<T>();
-            if (!comp) {
-                std::string msg = "object " + j.dump() + " has no component of the field's type";
-                if (where) throw ContentError(*where + ": " + msg);
-                c.Fail(msg);
-            }
-            v = comp;
-        }
+    static Object* Pick(GameObject* target) {
+        if constexpr (std::is_same_v<T, GameObject>) return target;
+        else if constexpr (std::is_base_of_v<Asset, T>) return nullptr;
+        else return target->GetComponent<T>();
     }
     static Json Write(const Ref<T>& v) {
         if (!v) return nullptr;
@@ -197,11 +151,7 @@ template <class S> struct FieldTraits<S, std::enable_if_t<detail::HasStructInfo<
     static void Read(const Json& j, S& v, LoadContext& c) {
         detail::ReadStruct(&v, StructInfo<S>::Fields(), j, c, StructInfo<S>::name);
     }
-    static Json Write(const S& v) {
-        Json out = Json::object();
-        for (const auto& f : StructInfo<S>::Fields()) out[f.name] = f.write(&v);
-        return out;
-    }
+    static Json Write(const S& v) { return detail::WriteStruct(&v, StructInfo<S>::Fields()); }
     static void Remap(S& v, const RemapTable& m) {
         for (const auto& f : StructInfo<S>::Fields()) f.remap(&v, m);
     }
