@@ -45,8 +45,10 @@ TEST_F(FieldUsageContent, APrefabSettingARuntimeFieldIsRefusedWithFileObjectAndF
     int n = 0;
     for (const Row& r : rows) {
         const std::string name = "probe" + std::to_string(n++);
-        Write("prefabs/" + name + ".json", std::string(R"({"name": "Root", "children": [{"name": "Body", "components": [)") +
-                                               R"({"type": ")" + r.type + R"(", ")" + r.field + R"(": )" + r.value + "}]}]}");
+        // Appended piece by piece: GCC 12 warns falsely (array bounds) on this one long chain of +.
+        std::string prefab = R"({"name": "Root", "children": [{"name": "Body", "components": [{"type": ")";
+        prefab.append(r.type).append(R"(", ")").append(r.field).append(R"(": )").append(r.value).append("}]}]}");
+        Write("prefabs/" + name + ".json", prefab);
         const std::string error = LoadError(name);
         const std::string where = std::string(r.type) + "." + r.field;
         if (r.refused)
