@@ -311,4 +311,25 @@ public:
     // The first descendant named `name`, depth first in child order.
     static eng::GameObject* GetChildObject(eng::GameObject* obj, const std::string& name);
     static void SetLayer(eng::GameObject* parent, const std::string& layerName, bool includeChildren);
+
+    // ---- power-ups on the hero (defined with the runner) ----
+    // Attaches a copy of `itemAdd` (a power-up template with an ItemAddHero
+    // table) to the bone its row for `codeBody` names, as `nameItem`; returns
+    // it, or nullptr when the character has no row or no such bone.
+    static eng::GameObject* SetModelUseItem(eng::GameObject* tran, const std::string& codeBody, eng::GameObject* itemAdd,
+                                            const std::string& nameItem, bool autoScale);
+    static void RemoveModelUseItem(eng::GameObject* tran, const std::string& nameItem);
+    static eng::GameObject* HideModelUseItem(eng::GameObject* tran, const std::string& nameItem);
+    // Locks (false) or unlocks the in-run head-start button.
+    static void SetAllowHoverbike(bool valueSet);
+    // A power-up's duration range in seconds, its upgrade level added.
+    static eng::Vec2 GetTimeItemUse(TypeItems codeItem);
+
+    // ---- in-run feedback (defined with the HUD) ----
+    // Starts, or restarts, the timer panel of a power-up.
+    static void SetPanelShowItem(TypeItems codeItem, eng::GameObject* icon);
+    // A "+N" pop-up at `location` under `parent`, gone after `timeDestroy` seconds.
+    static void ShowPanelEffectAddPoint(int pointAdd, eng::Vec3 location, eng::GameObject* parent, float timeDestroy);
+    // The two-line bonus-road banner (typeMessage 2).
+    static void ShowMessageBonusRoad(int typeMessage);
 };
