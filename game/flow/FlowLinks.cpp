@@ -2,11 +2,13 @@
 // Each body says which part fills it.
 #include "game/flow/FlowLinks.h"
 
+#include "game/runner/HeroController.h"
+
 namespace FlowLinks {
 
 void ResetItemUse() {
-    // Power-ups: HeroController.ResetItemUse; the flags themselves are
-    // cleared by the continue.
+    // The flags themselves are cleared by the continue.
+    if (auto hero = HeroController::instance) hero->ResetItemUse();
 }
 
 void ResetMissions() {

@@ -11,6 +11,7 @@
 #include "game/runner/ClearAroundHero.h"
 #include "game/runner/EnemyHandler.h"
 #include "game/runner/HeroController.h"
+#include "game/runner/PowerUpParts.h"
 #include "game/runner/ItemInformation.h"
 #include "game/runner/RunnerLinks.h"
 #include "game/runner/RunnerSound.h"
@@ -148,7 +149,8 @@ void HeroController::OnCollisionEnter(const eng::Collision& collision) {
                 else
                     PlayOnce(Modules::useMagnet ? aniRightSkisWallMagnet.get() : aniRightSkisWall.get(),
                              Modules::useMagnet ? TypeAniRun::wallRightSkisMagnet : TypeAniRun::wallRightSkis);
-                // The board's sparks on that side come with the board's look.
+                if (eng::GameObject* board = skisNow.get())
+                    if (auto* sparks = board->GetComponentInChildren<PlaySparksSkis>(true)) sparks->PlayParticle(left);
                 LaneChangeFrozen();
                 return;
             }
@@ -347,11 +349,10 @@ void HeroController::RebornSkis() {
 
     ClearAroundHero(gameObject()->position(), Modules::rangeReborn * Modules::speedGame, overlaps_, &warn_);
 
-    // The board is used up. Its timer panel would end it as well; ending it
-    // here keeps it from taking a second crash while no panel runs.
-    Modules::useSkis = false;
-    if (eng::GameObject* board = skisNow.get()) eng::Destroy(board);
-    SetAniRemoveSkis();
+    // The board is used up: its panel closes, and it ends here at once so
+    // it cannot take a second crash while the panel shrinks away.
+    RemoveProgress(TypeItems::hoverboard);
+    RemoveSkisItem(true);
 
     Modules::distanceEnemy = 2;
     statusHero = StatusHero::run;

@@ -388,8 +388,9 @@ void HeroController::SetFallJumpHero() {
         HandleBackHero(0.5f);
         return;
     }
-    // A jetpack or hoverbike stays up while its timer panel runs; the
-    // bonus-road launch has its own apex. Both join with those parts.
+    // A jetpack or hoverbike stays up while its timer panel runs. The
+    // bonus-road launch has its own apex, which joins with the bonus road.
+    if ((Modules::useRocket || Modules::useCable) && FlightPanelRunning()) return;
 
     EndStumbleSlow();
     const float dt = eng::Time::deltaTime;
@@ -415,17 +416,6 @@ void HeroController::SetFallJumpHero() {
         EndFlightAtFall();
         ResetCameraFollow();
     }
-}
-
-void HeroController::EndFlightAtFall() {
-    // The flight's own clip first: it is chosen by the variant still in force.
-    SetAniFallFly();
-    // Taking off the model and the flight effect (parachute, speed, volume
-    // width) belongs to the power-ups; the flags at least must end here.
-    Modules::useJumper = false;
-    Modules::useRocket = false;
-    Modules::useCable = false;
-    SetAniAfterFall();
 }
 
 void HeroController::HandleOnTerrain() {
@@ -687,4 +677,7 @@ ENG_REFLECT(HeroController,
     ENG_METHOD(SetAniAfterFall), ENG_METHOD(SetAniAddBonus), ENG_METHOD(SetAniAddSkis),
     ENG_METHOD(RebornSkis), ENG_METHOD(GetCollWhenBack),
     ENG_METHOD(UpdateFarEnemy), ENG_METHOD(ShowBoxSaveMe), ENG_METHOD(SetStopGame), ENG_METHOD(EnableStunVFX),
-    ENG_METHOD(DisableStunVFX), ENG_METHOD(SetBackObjectFollow), ENG_METHOD(DestroyParachute))
+    ENG_METHOD(DisableStunVFX), ENG_METHOD(SetBackObjectFollow), ENG_METHOD(DestroyParachute),
+    ENG_METHOD(UseSkis), ENG_METHOD(RW_ForHoverBoard_Clicked), ENG_METHOD(Use_Skis_RWSuccess),
+    ENG_METHOD(SetParachute), ENG_METHOD(RemovePowerItem), ENG_METHOD(RemoveXPointItem), ENG_METHOD(UpdateXPoint),
+    ENG_METHOD(ResetItemUse), ENG_METHOD(RemoveEffectItemFly))

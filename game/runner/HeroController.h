@@ -21,6 +21,7 @@
 #include "engine/ui/Icon.h"
 #include "game/runner/BarrierInformation.h"
 #include "game/runner/HeroEnums.h"
+#include "game/state/Enums.h"
 #include "game/state/TrackLayout.h"
 
 class HeroController : public eng::Component {
@@ -242,6 +243,42 @@ public:
     void SetBackObjectFollow();
     void DestroyParachute();
 
+    // ---- pickups and power-ups (HeroPowerUps.cpp) ----
+    // What one item does when taken (or, with useBuy, used from its button);
+    // pointXItems is the item's x.
+    void RunFunctionItem(TypeItems codeItem, float pointXItems, bool useBuy);
+    // A hoverboard from the stock (the in-run button, the double tap).
+    void UseSkis();
+    // The hoverboard button with an empty stock: asks for a rewarded video.
+    void RW_ForHoverBoard_Clicked();
+    // That video was watched: a hoverboard without touching the stock.
+    void Use_Skis_RWSuccess();
+    // The lane a flight pickup at x puts the hero on: x rounded (halves to
+    // even), then -1 below -1, +1 above 1, else 0.
+    static int LaneOfItem(float pointItems);
+    void SetLaneFollowItem(float pointItems);
+    void CreateEffectItemFly(float speedMore);
+    void RemoveEffectItemFly();
+    void SetParachute();
+    void RemoveSkisItem(bool setAni);
+    void RemovePowerItem();
+    void RemoveMagnetItem(bool setAni);
+    void RemoveRocketItem(bool setAni);
+    void RemoveJumperItem(bool setAni);
+    void RemoveCableItem(bool setAni);
+    void RemoveXPointItem();
+    // Closes every timer panel of that power-up (their close ends it).
+    void RemoveProgress(TypeItems codeItem);
+    void UpdateXPoint();
+    // Before a continue: the power-up models come off and the multiplier's share.
+    void ResetItemUse();
+    // The balloon flight, the bonus road and its reward box.
+    void StartBalloonFlight(float pointXItems);
+    void StartBonusRoad(float pointXItems);
+    void TakeBonusBox();
+
+    void OnTriggerEnter(eng::Collider* other) override;
+
     void Awake() override;
     void Update() override;
     void OnCollisionEnter(const eng::Collision& collision) override;
@@ -260,6 +297,12 @@ private:
     void SetDoneBackHero();
     void StartRoll();
     void EndFlightAtFall();
+    void StartFlight(TypeItems codeItem, float pointXItems, float speedMore);
+    void StartSkis();
+    void MountSkis();
+    // A copy of a power-up template on this character's bone, or null (warned once).
+    eng::GameObject* AttachModel(eng::GameObject* itemAdd, const std::string& nameItem, bool autoScale);
+    void ShowTimerPanel(TypeItems codeItem, int iconIndex);
     void LaneChangeFrozen();
     static void EndStumbleSlow();
     eng::Vec3 LaneCentre(int lane) const;
@@ -281,6 +324,15 @@ private:
     int AdRunTurn() const;
     void ReportTutorialEnded();
     void AllowHoverbike(bool value);
+    // A timer panel of the jetpack or the hoverbike still runs: the flight holds its apex.
+    bool FlightPanelRunning() const;
+    void ReportPickable(const char* value);
+    void ClearWishingStoneOffer();
+    void OpenWishingStoneReward();
+    void TakeMissionItem();
+    void TakeChallengeLetter();
+    void RequestHoverboardAd();
+    void ReportHoverboardAdReward();
     void RemoveShadow();
 
     // One clip of a list, drawn uniformly; nullptr for an empty list.

@@ -13,7 +13,9 @@
 #include "game/runner/HeroController.h"
 #include "game/runner/RunnerLinks.h"
 #include "game/runner/ShadowFixed.h"
+#include "engine/ui/Graphics.h"
 #include "game/screens/PageMainGame.h"
+#include "game/screens/PanelShowUseItem.h"
 #include "game/state/Modules.h"
 #include "game/world/BonusRoadDown.h"
 #include "game/world/HighItemsController.h"
@@ -79,8 +81,65 @@ void HeroController::ReportTutorialEnded() {
     // Analytics: "tutorial_ended".
 }
 
-void HeroController::AllowHoverbike(bool) {
-    // Power-ups: the head-start button lock.
+void HeroController::AllowHoverbike(bool value) { Modules::SetAllowHoverbike(value); }
+
+void HeroController::RemoveProgress(TypeItems codeItem) {
+    std::vector<PanelShowUseItem*> panels;
+    PanelShowUseItem::Panels(panels);
+    for (PanelShowUseItem* panel : panels)
+        if (panel->codeItemNow == codeItem) panel->RemovePanel(true);
+}
+
+bool HeroController::FlightPanelRunning() const {
+    std::vector<PanelShowUseItem*> panels;
+    PanelShowUseItem::Panels(panels);
+    for (PanelShowUseItem* panel : panels)
+        if (panel->codeItemNow == TypeItems::jetpack || panel->codeItemNow == TypeItems::hoverbike) return true;
+    return false;
+}
+
+// ---- parts of the game not built yet ----
+
+void HeroController::ReportPickable(const char*) {
+    // Analytics: the pickable-items event with this value.
+}
+
+void HeroController::ClearWishingStoneOffer() {
+    // Ad layer: Should_Show_WishingStone cleared.
+}
+
+void HeroController::OpenWishingStoneReward() {
+    // Screen manager: running_reward_pickable, unless the pause dialog is up.
+}
+
+void HeroController::TakeMissionItem() {
+    // Missions: runItemMissions counted, the mission completed at its total.
+}
+
+void HeroController::TakeChallengeLetter() {
+    // Missions: the word challenge takes valueChallenge at indexChallenge.
+}
+
+void HeroController::RequestHoverboardAd() {
+    // Ad layer: the rewarded video for "hoverboard_hud" (purpose hoverboard_hud,
+    // calling state hud, OnRewarded). Nothing is granted until it answers.
+    eng::Log::Info("hoverboard: a rewarded video is asked for (hoverboard_hud), but there is no ad layer yet");
+}
+
+void HeroController::ReportHoverboardAdReward() {
+    // Analytics: the rewarded-video success event "hoverboard_hud".
+}
+
+void HeroController::StartBalloonFlight(float) {
+    // Balloon flight: the hero rises with the balloon (myHotAirBalloon).
+}
+
+void HeroController::StartBonusRoad(float) {
+    // Bonus road: the launch onto the bonus road.
+}
+
+void HeroController::TakeBonusBox() {
+    // Bonus road: the reward box at its end.
 }
 
 void HeroController::RemoveShadow() {
@@ -129,4 +188,17 @@ bool RunnerLinks::IsSlope(eng::GameObject* ground, bool& trapStarted) {
 
 void RunnerLinks::PlayCoinEffect(eng::GameObject* coin) {
     if (auto high = HighItemsController::instance) high->PlayEffectCoin(coin);
+}
+
+void RunnerLinks::PlayCoinPickupEffect(const eng::Vec3& point) {
+    if (auto high = HighItemsController::instance) high->PlayEffectEatCoins(point);
+}
+
+void RunnerLinks::PlayItemPickupEffect(const eng::Vec3& point) {
+    if (auto high = HighItemsController::instance) high->PlayEffectEatItems(point);
+}
+
+void RunnerLinks::ShowCoinCount() {
+    eng::GameObject* label = Modules::textCoinPlay.get();
+    if (auto* text = label ? label->GetComponent<eng::ui::Text>() : nullptr) text->text = std::to_string(Modules::coinPlayer);
 }

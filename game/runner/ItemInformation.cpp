@@ -6,6 +6,7 @@
 #include "engine/core/Time.h"
 #include "game/runner/AppearRule.h"
 #include "game/runner/BarrierController.h"
+#include "game/runner/PowerUpParts.h"
 #include "game/runner/RunnerLinks.h"
 #include "game/state/GameConstants.h"
 #include "game/state/Modules.h"
@@ -85,8 +86,8 @@ void ItemInformation::OnEnable() {
 }
 
 bool ItemInformation::MayRevealNow() const {
-    // A coin already flying to the magnet (MoveToMagnet) stays as it is;
-    // the magnet arrives later, so no coin is attached to one yet.
+    // A coin already flying to a magnet stays as it is.
+    if (gameObject()->GetComponent<MoveToMagnet>()) return false;
     const bool flying = Modules::useJumper || Modules::useRocket || Modules::useCable;
     if (heightItem && !flying) return false;
     if (!heightItem && (Modules::useRocket || Modules::useCable)) return false;

@@ -3,6 +3,8 @@
 // with the hero's own in HeroLinks.cpp. Each one answers as if the other side
 // had nothing to say when it is not there (a menu display, a test fixture).
 
+#include "engine/core/Math.h"
+
 namespace eng {
 class GameObject;
 }
@@ -23,5 +25,10 @@ eng::GameObject* PieceAt(float z);
 bool IsSlope(eng::GameObject* ground, bool& trapStarted);
 // The sky items' sparkle on a coin coming into view.
 void PlayCoinEffect(eng::GameObject* coin);
+// The sparkle of a coin or another pickup taken at `point`.
+void PlayCoinPickupEffect(const eng::Vec3& point);
+void PlayItemPickupEffect(const eng::Vec3& point);
+// The HUD's coin counter shows coinPlayer.
+void ShowCoinCount();
 
 }  // namespace RunnerLinks

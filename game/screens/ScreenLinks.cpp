@@ -8,6 +8,7 @@
 #include "game/runner/CameraController.h"
 #include "game/runner/HeroController.h"
 #include "game/runner/ShadowFixed.h"
+#include "game/state/Modules.h"
 #include "game/world/TerrainController.h"
 
 namespace {
@@ -91,6 +92,28 @@ void ScreenLinks::Swipe(eng::GameObject* hero, const std::string& direction, boo
     else if (direction == "down") controller->MoveDown(checkMoreMove);
 }
 
+void ScreenLinks::AllowHoverbike(bool allow) { Modules::SetAllowHoverbike(allow); }
+
+void ScreenLinks::UseSkis(eng::GameObject* hero) {
+    if (HeroController* controller = Controller(hero)) controller->UseSkis();
+}
+
+void ScreenLinks::TakeOffSkis(eng::GameObject* hero) { Modules::RemoveModelUseItem(hero, "Skis"); }
+
+void ScreenLinks::EndPowerUp(TypeItems codeItem) {
+    eng::GameObject* hero = Modules::mainCharacter.get();
+    HeroController* controller = Controller(hero);
+    if (!controller) controller = HeroController::instance.get();
+    if (!controller) return;
+    switch (codeItem) {
+        case TypeItems::sneaker: controller->RemovePowerItem(); break;
+        case TypeItems::magnet: controller->RemoveMagnetItem(true); break;
+        case TypeItems::xpoint: controller->RemoveXPointItem(); break;
+        case TypeItems::hoverboard: controller->RemoveSkisItem(true); break;
+        default: break;   // the flights end at their own fall
+    }
+}
+
 void ScreenLinks::RemoveShadow(eng::GameObject* hero) {
     if (auto* shadow = hero ? hero->GetComponent<ShadowFixed>() : nullptr) shadow->RemoveShadow();
 }
@@ -109,18 +132,6 @@ void ScreenLinks::CheckWordChallenge() {
 
 void ScreenLinks::ShowMissionsChallenge() {
     // The missions: the mission and challenge panels at the start of a run.
-}
-
-void ScreenLinks::AllowHoverbike(bool) {
-    // The power-ups: SetAllowHoverbike, the head-start button lock.
-}
-
-void ScreenLinks::UseSkis(eng::GameObject*) {
-    // The power-ups: the hero's UseSkis on a double tap.
-}
-
-void ScreenLinks::TakeOffSkis(eng::GameObject*) {
-    // The power-ups: the hoverboard model "Skis" comes off the hero.
 }
 
 void ScreenLinks::ReportTapToRun() {

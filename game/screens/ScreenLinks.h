@@ -4,6 +4,8 @@
 // quietly, or answers "none", when the other side is not there.
 #include <string>
 
+#include "game/state/Enums.h"
+
 namespace eng {
 class GameObject;
 }
@@ -32,9 +34,18 @@ bool PlayOpeningPose(eng::GameObject* hero, bool firstRun, float& length);
 // The opening is over: the hero starts running.
 void StartRun(eng::GameObject* hero);
 void StartTutorial(eng::GameObject* hero);
+// The head-start button lock (Modules.SetAllowHoverbike).
+void AllowHoverbike(bool allow);
+// A hoverboard from the stock (double tap, the hoverboard hint).
+void UseSkis(eng::GameObject* hero);
+// The hoverboard model "Skis" comes off the hero.
+void TakeOffSkis(eng::GameObject* hero);
 void UpdateTutorialStep(eng::GameObject* hero);
 // A swipe "left", "right", "up" or "down"; anything else is ignored.
 void Swipe(eng::GameObject* hero, const std::string& direction, bool checkMoreMove);
+
+// A power-up's timer panel has closed: the hero ends that power-up.
+void EndPowerUp(TypeItems codeItem);
 
 // ---- the hero's shadow ----
 void RemoveShadow(eng::GameObject* hero);
@@ -46,9 +57,6 @@ eng::GameObject* ShadowOf(eng::GameObject* hero);
 // in ScreenLinks.cpp which one fills it.
 void CheckWordChallenge();
 void ShowMissionsChallenge();
-void AllowHoverbike(bool allow);
-void UseSkis(eng::GameObject* hero);
-void TakeOffSkis(eng::GameObject* hero);
 void ReportTapToRun();
 void ReportGamePlayStarted();
 void ReportTutorialStarted();
