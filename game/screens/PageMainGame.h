@@ -31,7 +31,6 @@ public:
         panelShowEatItemsRight, panelEffectAddPoint, panelHighScoreNow, panelGameGuide, panelMissions,
         panelChallenge, panelBonus, panelBGEffectBonus, panelTextEffectBonus;
     eng::Ref<eng::GameObject> panelShowBuyItems;
-    eng::Ref<eng::GameObject> itemShoeLeft, itemShoeRight, itemMagnet, itemRocket, itemCable;
     eng::Ref<eng::GameObject> parSpeedFly, parReborn, parSkisCollider;
     eng::Ref<eng::GameObject> parentCam;
     eng::Ref<eng::GameObject> Camanimator;

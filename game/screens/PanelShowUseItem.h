@@ -21,9 +21,9 @@ public:
     eng::Ref<eng::ui::Image> imgProgressBar;
     bool handleContent = true;
 
-    static constexpr float kSlotHeight = 60;    // reference pixels between two slots
-    static constexpr float kSlotX = 250;
-    static constexpr float kDropHeight = 90;    // a new panel falls this far into its slot
+    static constexpr float kSlotHeight = -60;   // reference pixels between two slots: upwards
+    static constexpr float kSlotX = 0;
+    static constexpr float kDropHeight = -90;   // a new panel falls this far into its slot (from above)
     static constexpr float kFallSeconds = 0.25f;
     static constexpr float kCloseDelay = 0.3f;  // the close animation, then the panel goes
 

@@ -24,6 +24,7 @@ ENG_REFLECT(ResourceHolder,
     ENG_FIELD(audioParColSkis), ENG_FIELD(audioBonusText), ENG_FIELD(audioEatBonusBox), ENG_FIELD(audioCoinCollect),
     ENG_FIELD(audioPickItem), ENG_FIELD(audioPoStart), ENG_FIELD(audioPoNear), ENG_FIELD(audioPoFar),
     ENG_FIELD(audioCountDown), ENG_FIELD(audioClockTik), ENG_FIELD(CarSounds), ENG_FIELD(JumpSounds),
-    ENG_FIELD(DeathSounds), ENG_FIELD(EnemyHit), ENG_FIELD(Parachute), ENG_FIELD(iconHeadStart),
+    ENG_FIELD(DeathSounds), ENG_FIELD(EnemyHit), ENG_FIELD(itemShoeLeft), ENG_FIELD(itemShoeRight),
+    ENG_FIELD(itemMagnet), ENG_FIELD(itemRocket), ENG_FIELD(itemCable), ENG_FIELD(Parachute), ENG_FIELD(iconHeadStart),
     ENG_FIELD(iconScoreBooster), ENG_FIELD(iconHoveboard), ENG_FIELD(iconAvatarNull), ENG_FIELD(TutorialHurdles),
     ENG_FIELD(listIconItem), ENG_FIELD(listIconBonus))

@@ -43,6 +43,8 @@ public:
     std::vector<eng::Ref<eng::AudioClip>> JumpSounds;
     std::vector<eng::Ref<eng::AudioClip>> DeathSounds;
     std::vector<eng::Ref<eng::AudioClip>> EnemyHit;
+    // The power-up models worn by the hero (templates with an ItemAddHero table).
+    eng::Ref<eng::GameObject> itemShoeLeft, itemShoeRight, itemMagnet, itemRocket, itemCable;
     eng::Ref<eng::GameObject> Parachute;
     eng::Ref<eng::GameObject> iconHeadStart;
     eng::Ref<eng::GameObject> iconScoreBooster;
