@@ -220,7 +220,7 @@ TEST_F(PageInputTest, TheHudReferencesReachTheStoreByName) {
     ASSERT_NE(type, nullptr);
     ASSERT_NE(store, nullptr);
     const char* hud[] = {"textCoinPlay", "textScorePlay", "textXPointPlay", "textHighScore", "panelGameGuide",
-                         "panelChallenge", "containButtonBuy", "itemMagnet", "parReborn", "parSkisCollider"};
+                         "panelChallenge", "containButtonBuy", "parSpeedFly", "parReborn", "parSkisCollider"};
     for (const char* name : hud) {
         const eng::FieldInfo* mine = type->FindField(name);
         const eng::FieldInfo* theirs = store->FindField(name);
