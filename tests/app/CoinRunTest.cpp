@@ -1,0 +1,84 @@
+// The headless game on a track of coin lines in the middle lane: coins run
+// through are counted as the run goes and their sound rises in pitch.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "support/RunProcess.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The game's content with the water park's pieces replaced by pieces that
+// carry one coin line the whole length of the middle lane.
+std::string CoinTrack() {
+    const fs::path real = QUORVEX_CONTENT_DIR;
+    const fs::path dir = testsupport::TempDir("coin_track");
+    for (const auto& entry : fs::directory_iterator(real)) {
+        const std::string name = entry.path().filename().string();
+        if (name == "pieces" || name == "prefabs") continue;
+        fs::create_directory_symlink(entry.path(), dir / name);
+    }
+    fs::create_directories(dir / "prefabs" / "environments");
+    for (const auto& entry : fs::directory_iterator(real / "prefabs"))
+        if (entry.path().filename() != "environments")
+            fs::create_directory_symlink(entry.path(), dir / "prefabs" / entry.path().filename());
+    fs::create_directories(dir / "pieces");
+    std::string pieces, codes;
+    for (int i = 0; i < 8; ++i) {
+        const std::string code = std::string("C").append(std::to_string(i));
+        std::ofstream(dir / "pieces" / (code + ".json"))
+            << R"({"code": ")" << code
+            << R"(", "length": 50, "supportMenu": true, "theme": "water", "coins": [{"lane": 0, "from": -20, "to": 20}]})";
+        // append, not operator+: GCC 12 reports a false -Warray-bounds on the latter.
+        pieces.append(R"({"prefab": "pieces/)").append(code).append(R"("}, )");
+        codes.append(codes.empty() ? "" : ", ").append("\"").append(code).append("\"");
+    }
+    pieces.resize(pieces.size() - 2);
+    std::ofstream(dir / "prefabs" / "environments" / "waterpark.json")
+        << R"({"name": "Environment_WaterPark", "components": [{"type": "CreatePoolTerrains", "listTypeTerrain": [)"
+        << pieces << R"(], "listSceneTerrain": [{"listTerrain": [)" << codes << "]}]}]}";
+    return dir.string();
+}
+
+// A data folder of a player past the tutorial.
+std::string VeteranData(const std::string& tag, const std::string& content) {
+    const std::string data = testsupport::TempDir(tag);
+    auto r = testsupport::Run({QUORVEX_BINARY, "--headless", "--data", data, "--content", content, "--script", "-"},
+                              "setpref GameTutorial int 1\nquit\n");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return r.exitCode == 0 ? data : "";
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream f(path);
+    EXPECT_TRUE(f) << "cannot read " << path;
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+TEST(CoinRun, CoinsRunThroughAreCountedAndTheirSoundRises) {
+    const std::string content = CoinTrack();
+    const std::string data = VeteranData("coin_run", content);
+    ASSERT_FALSE(data.empty());
+    std::string scenario = QUORVEX_SCENARIOS;
+    scenario.append("/run_through_coins.qvx");
+    auto r = testsupport::Run({QUORVEX_BINARY, "--headless", "--data", data, "--content", content, "--seed", "2",
+                               "--script", "-"},
+                              ReadFile(scenario));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(r.json.size(), 4u) << r.out;
+    const int early = r.json[0]["Modules.coinPlayer"].get<int>();
+    const int later = r.json[2]["Modules.coinPlayer"].get<int>();
+    EXPECT_GE(early, 5) << "the middle lane is all coins";
+    EXPECT_GT(later, early) << "and they keep coming";
+    EXPECT_EQ(r.json[3]["Modules.statusGame"].get<std::string>(), "play");
+    // From the lowest pitch, 0.04 a coin along a quick run, up to the top.
+    EXPECT_GT(r.json[1]["Modules.pitchCoin"].get<double>(), 0.76);
+}
+
+}  // namespace
