@@ -259,13 +259,20 @@ void HeroController::UpdateXPoint() {
 // Models
 
 eng::GameObject* HeroController::AttachModel(eng::GameObject* itemAdd, const std::string& nameItem, bool autoScale) {
-    eng::GameObject* model = Modules::SetModelUseItem(gameObject(), codeBody, itemAdd, nameItem, autoScale);
-    if (!model)
-        warn_.Warn("model:" + nameItem, "HeroController on '", gameObject()->Path(), "' (character ", idHero,
-                   ", body ", codeBody, "): no '", nameItem,
-                   "' model: its template, its ItemAddHero row for this body or the row's bone is missing; the "
-                   "power-up works without it");
-    return model;
+    eng::GameObject* hero = gameObject();
+    eng::GameObject* model = Modules::SetModelUseItem(hero, codeBody, itemAdd, nameItem, autoScale);
+    if (model) return model;
+    // Say which part is missing, once per model: the power-up goes on without it.
+    auto* table = itemAdd ? itemAdd->GetComponent<ItemAddHero>() : nullptr;
+    const SetupItemBody* row = table ? table->RowFor(codeBody) : nullptr;
+    std::string why;
+    if (!itemAdd) why = "no template";
+    else if (!table) why = "template '" + itemAdd->name + "' has no ItemAddHero";
+    else if (!row) why = "ItemAddHero of '" + itemAdd->name + "' has no setupItem row for codeBody " + codeBody;
+    else why = "setupItem row (codeBody " + codeBody + ") names bone '" + row->nameBoneAdd + "', which the character lacks";
+    warn_.Warn("model:" + nameItem, "HeroController on '", hero->Path(), "' (character ", idHero, ", body ", codeBody,
+               "): no '", nameItem, "' model: ", why, "; the power-up works without it");
+    return nullptr;
 }
 
 void HeroController::ShowTimerPanel(TypeItems codeItem, int iconIndex) {

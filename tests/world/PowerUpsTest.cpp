@@ -91,6 +91,7 @@ protected:
 
     eng::GameObject* contain = nullptr;
     eng::GameObject* panelTemplate = nullptr;
+    eng::GameObject* mySkisTemplate = nullptr;
 
 private:
     struct Saved {
@@ -339,6 +340,8 @@ TEST_F(PowerUpsTest, AMissingModelLeavesThePowerUpWorkingWithOneWarning) {
     EXPECT_EQ(WarningsContaining("'ShoeLeft'"), 1);
     EXPECT_EQ(WarningsContaining("'ShoeRight'"), 1);
     EXPECT_EQ(WarningsContaining("character 001, body N01"), 2);
+    EXPECT_EQ(WarningsContaining("has no setupItem row for codeBody N01"), 1);
+    EXPECT_EQ(WarningsContaining("names bone 'NoSuchBone'"), 1);
 }
 
 TEST_F(PowerUpsTest, ACoinRunThroughIsCountedAndItsSoundRises) {
@@ -356,6 +359,91 @@ TEST_F(PowerUpsTest, ACoinRunThroughIsCountedAndItsSoundRises) {
         EXPECT_FALSE(coin->activeSelf()) << i;
     }
     EXPECT_EQ(Modules::coinPlayer, 2);
+}
+
+TEST_F(PowerUpsTest, TheHoverboardButtonUsesTheStockThenAsksForAVideoThatGrantsNothingYet) {
+    eng::GameObject* buttons = W().CreateGameObject("ContainButtonBuy");
+    Modules::containButtonBuy = buttons;
+    eng::GameObject* button = W().CreateGameObject("hoveboard", buttons);
+    W().CreateGameObject("Number", button)->AddComponent<eng::ui::Text>();
+    eng::GameObject* video = W().CreateGameObject("Video", button);
+    video->SetActive(false);
+    mySkisTemplate = Template("SkisTemplate", "BoneSkis");
+    hero->mySkis = mySkisTemplate;
+    Modules::totalSkis = 1;
+
+    hero->UseSkis();
+    EXPECT_TRUE(Modules::useSkis);
+    EXPECT_EQ(Modules::totalSkis, 0);
+    EXPECT_NE(Model("Skis"), nullptr);
+    EXPECT_EQ(hero->skisNow.get(), Model("Skis"));
+    EXPECT_NE(PanelOf(TypeItems::hoverboard), nullptr);
+    EXPECT_EQ(Modules::GetChildObject(button, "Number")->GetComponent<eng::ui::Text>()->text, "0");
+    EXPECT_TRUE(video->activeSelf()) << "none left: the button offers a video";
+
+    // The board's panel closes: the board comes off.
+    PanelOf(TypeItems::hoverboard)->RemovePanel(true);
+    Steps(1 + 20);
+    EXPECT_FALSE(Modules::useSkis);
+    EXPECT_EQ(Model("Skis"), nullptr);
+
+    // With none left, using one does nothing; the video request is only logged.
+    hero->UseSkis();
+    EXPECT_FALSE(Modules::useSkis);
+    const size_t before = infos.size();
+    hero->RW_ForHoverBoard_Clicked();
+    EXPECT_FALSE(Modules::useSkis);
+    EXPECT_EQ(Modules::totalSkis, 0);
+    ASSERT_EQ(infos.size(), before + 1);
+    EXPECT_NE(infos.back().find("hoverboard_hud"), std::string::npos);
+    // The video's reward, when it comes, rides a board without touching the stock.
+    hero->Use_Skis_RWSuccess();
+    EXPECT_TRUE(Modules::useSkis);
+    EXPECT_EQ(Modules::totalSkis, 0);
+    Modules::containButtonBuy.reset();
+}
+
+TEST_F(PowerUpsTest, FlightsLockTheHeadStartButtonUntilTheyEnd) {
+    eng::GameObject* buttons = W().CreateGameObject("ContainButtonBuy");
+    Modules::containButtonBuy = buttons;
+    eng::GameObject* button = W().CreateGameObject("headStart", buttons);
+    eng::GameObject* lock = W().CreateGameObject("IconLock", button);
+    auto* lockImage = lock->AddComponent<eng::ui::Image>();
+    eng::GameObject* padlock = W().CreateGameObject("Padlock", lock);
+    Modules::allowUseHoverbike = true;
+    lockImage->SetEnabled(false);
+    padlock->SetActive(false);
+
+    hero->RunFunctionItem(TypeItems::trampoline, 0, false);
+    EXPECT_FALSE(Modules::allowUseHoverbike);
+    EXPECT_TRUE(lockImage->enabled());
+    EXPECT_TRUE(padlock->activeSelf());
+    hero->RemoveJumperItem(true);
+    EXPECT_TRUE(Modules::allowUseHoverbike);
+    EXPECT_FALSE(lockImage->enabled());
+    EXPECT_FALSE(padlock->activeSelf());
+    Modules::containButtonBuy.reset();
+}
+
+TEST_F(PowerUpsTest, TheMultiplierPopsUpItsIncreaseForAMoment) {
+    eng::GameObject* effects = W().CreateGameObject("ContainEffectAddPoint");
+    Modules::containEffectAddPoint = effects;
+    eng::GameObject* popup = W().CreateGameObject("PopupTemplate");
+    popup->SetActive(false);
+    W().CreateGameObject("TextXPoint", popup)->AddComponent<eng::ui::Text>();
+    Modules::panelEffectAddPoint = popup;
+    eng::GameObject* rate = W().CreateGameObject("TextXPointPlay");
+    rate->AddComponent<eng::ui::Text>();
+    Modules::textXPointPlay = rate;
+
+    Modules::xPointPlayer = 3;
+    hero->RunFunctionItem(TypeItems::xpoint, 0, false);
+    ASSERT_EQ(effects->childCount(), 1);
+    EXPECT_EQ(Modules::GetChildObject(effects->GetChild(0), "TextXPoint")->GetComponent<eng::ui::Text>()->text, "+3");
+    Frames(24);   // 0.375 s
+    EXPECT_EQ(effects->childCount(), 0);
+    EXPECT_EQ(rate->GetComponent<eng::ui::Text>()->text, "x6");
+    for (auto* ref : {&Modules::containEffectAddPoint, &Modules::panelEffectAddPoint, &Modules::textXPointPlay}) ref->reset();
 }
 
 }  // namespace
