@@ -52,7 +52,7 @@ int PanelShowUseItem::ChooseSlot(std::vector<int> used, bool buttonsOwned) {
 }
 
 void PanelShowUseItem::Start() {
-    ResetTime(timeUseItem);
+    StartTimer(timeUseItem);
     if (eng::GameObject* bar = Modules::GetChildObject(gameObject(), "RunTime")) imgProgressBar = ImageOf(bar);
     // It falls into its slot from a little above.
     PlaceY(SlotY() + kDropHeight);
@@ -60,15 +60,22 @@ void PanelShowUseItem::Start() {
 }
 
 void PanelShowUseItem::ResetTime(eng::Vec2 newTime) {
+    StartTimer(newTime);
+    // A restart while closing, or about to, keeps the panel and its power-up.
+    removeNext_ = false;
+    handleContent = true;
+    if (closing_) {
+        closing_ = false;
+        CancelInvoke("DestroyPanel");
+        if (auto* animator = gameObject()->GetComponent<eng::Animator>()) animator->SetTrigger("TriOpen");
+    }
+}
+
+void PanelShowUseItem::StartTimer(eng::Vec2 newTime) {
     timeUseItem = newTime;
     const float seconds = std::nearbyint(eng::Random::Range(newTime.x, newTime.y));
     totalTime = Modules::SecondsToTimePerFrame(seconds);
     runTimeCool = 0;
-    // A restart while shrinking away keeps the panel.
-    if (closing_) {
-        closing_ = false;
-        CancelInvoke("DestroyPanel");
-    }
     if (eng::ui::Image* bar = imgProgressBar.get()) bar->fillAmount = 1;
 }
 

@@ -52,6 +52,7 @@ private:
     bool closing_ = false;
     float fromY_ = 0, fallTime_ = 0;
     bool falling_ = false;
+    void StartTimer(eng::Vec2 newTime);
     void PlaceY(float y);
     float SlotY() const { return kSlotHeight * static_cast<float>(numberSlot); }
 };

@@ -403,6 +403,21 @@ TEST_F(PowerUpsTest, TheHoverboardButtonUsesTheStockThenAsksForAVideoThatGrantsN
     Modules::containButtonBuy.reset();
 }
 
+TEST_F(PowerUpsTest, ABoardTakenRightAfterACrashUsedTheLastOneUpIsNotEndedByTheOldPanel) {
+    hero->mySkis = Template("SkisTemplate", "BoneSkis");
+    Modules::totalSkis = 2;
+    hero->UseSkis();
+    Steps(5);
+    hero->RebornSkis();   // the board takes a crash: its panel starts closing
+    EXPECT_FALSE(Modules::useSkis);
+    hero->UseSkis();      // the next board at once
+    ASSERT_TRUE(Modules::useSkis);
+    Steps(30);            // past the old panel's close
+    EXPECT_TRUE(Modules::useSkis);
+    EXPECT_NE(Model("Skis"), nullptr);
+    EXPECT_EQ(Panels().size(), 1u);
+}
+
 TEST_F(PowerUpsTest, FlightsLockTheHeadStartButtonUntilTheyEnd) {
     eng::GameObject* buttons = W().CreateGameObject("ContainButtonBuy");
     Modules::containButtonBuy = buttons;
