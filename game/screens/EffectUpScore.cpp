@@ -21,7 +21,7 @@ void EffectUpScore::TakeLabel() {
     if (took_) return;
     took_ = true;
     timeHalfEffect = timeEffect / 2;
-    myText = gameObject()->GetComponent<eng::ui::Text>();
+    if (!myText) myText = gameObject()->GetComponent<eng::ui::Text>();
     if (eng::ui::Text* label = myText.get()) {
         oldColor = label->color;
         oldSize = label->fontSize;
