@@ -11,7 +11,7 @@ class Text;
 
 class EffectUpScore : public eng::Component {
 public:
-    int timeEffect = 10;      // physics steps of the climb in the rising half and the falling half together
+    int timeEffect = 10;      // the climb's steps; the swell rises and falls over half as many each
     int runTime = 0;
     int timeHalfEffect = 5;
     eng::Vec4 colorEffect{1, 235.0f / 255.0f, 4.0f / 255.0f, 1};
@@ -27,8 +27,9 @@ public:
     float scoreNew = 0;
     float scoreRun = 0;
 
-    // Counts from `initialamount` up to `score`: in tenths from a nonzero
-    // start, else in tenths of the distance. May be restarted at any time.
+    // Counts from `initialamount` up to `score`: by 0.1 a physics step from
+    // a nonzero start, else in timeEffect equal steps from 0. May be
+    // restarted at any time.
     void StartEffect(float score, int initialamount);
 
     void Start() override;
