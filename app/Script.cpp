@@ -248,6 +248,18 @@ struct ScriptRunner::Commands {
         r.app_.Frame();
         return {};
     }
+    // A reflected method without arguments on the object's components, as a button binding calls it.
+    static Outcome Call(ScriptRunner& r, const Line& l) {
+        eng::GameObject* o = eng::World::Get().Find(l.arg(1));
+        if (!o) return r.Fail(l.no, "call: no object \"" + l.arg(1) + "\"");
+        std::vector<eng::Component*> targets;
+        for (const auto& c : o->components())
+            if (const eng::MethodInfo* m = c->Type().FindMethod(l.arg(2)); m && !m->takesArgument) targets.push_back(c.get());
+        if (targets.empty()) return r.Fail(l.no, "call: \"" + l.arg(1) + "\" has no method " + l.arg(2) + " without arguments");
+        for (eng::Component* c : targets) eng::CallMethod(c, l.arg(2));
+        r.app_.Frame();
+        return {};
+    }
 };
 
 const ScriptRunner::Commands::Row ScriptRunner::Commands::kTable[] = {
@@ -267,6 +279,7 @@ const ScriptRunner::Commands::Row ScriptRunner::Commands::kTable[] = {
     {"swipe", 1, "swipe left|right|up|down", &Swipe},
     {"key", 1, "key NAME", &Key},
     {"click", 1, "click OBJECT-PATH", &Click},
+    {"call", 2, "call OBJECT-PATH METHOD", &Call},
 };
 
 int ScriptRunner::Run(std::istream& in) {

@@ -15,6 +15,7 @@
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphics.h"
 #include "game/meta/SkisController.h"
+#include "game/screens/CooldownOffer.h"
 #include "game/screens/ScreenLinks.h"
 #include "game/state/GameConstants.h"
 #include "game/state/Modules.h"
@@ -507,6 +508,27 @@ void PageMainGame::DestroyMenu() {
 }
 
 // ---------------------------------------------------------------------------
+// The cover, the banner and the free offers on their own
+
+void PageMainGame::ShowBonusRoadBanner() { Modules::ShowMessageBonusRoad(2); }
+
+void PageMainGame::CoverBonusRoad() {
+    eng::GameObject* cover = panelBGEffectBonus.get();
+    if (!cover) return;
+    cover->SetActive(true);
+    if (auto* animator = cover->GetComponent<eng::Animator>()) animator->SetTrigger("TriOpen");
+}
+
+void PageMainGame::UncoverBonusRoad() {
+    if (eng::GameObject* cover = panelBGEffectBonus.get())
+        if (auto* animator = cover->GetComponent<eng::Animator>()) animator->SetTrigger("TriClose");
+}
+
+void PageMainGame::OpenCooldownKey() { CooldownOffer::Open("screens/CooldownKey"); }
+
+void PageMainGame::OpenCooldownSkis() { CooldownOffer::Open("screens/CooldownSkis"); }
+
+// ---------------------------------------------------------------------------
 // Play time
 
 void PageMainGame::StartCalculatingGamePlayTime() { _calculatePlayTime = true; }
@@ -558,4 +580,6 @@ ENG_REFLECT(PageMainGame,
     ENG_METHOD(InstantiateHanabi), ENG_METHOD(DestroyHanabi), ENG_METHOD(ButtonPauseGameClick),
     ENG_METHOD(ButtonHeroClick), ENG_METHOD(ButtonShopClick), ENG_METHOD(ButtonSettingClick),
     ENG_METHOD(BuildMenuButton_listner), ENG_METHOD(SurpriseRW_Clicked), ENG_METHOD(SurpriseRW_Sucess),
-    ENG_METHOD(DestroyMenu), ENG_METHOD(StartCalculatingGamePlayTime))
+    ENG_METHOD(DestroyMenu), ENG_METHOD(StartCalculatingGamePlayTime), ENG_METHOD(ShowBonusRoadBanner),
+    ENG_METHOD(CoverBonusRoad), ENG_METHOD(UncoverBonusRoad), ENG_METHOD(OpenCooldownKey),
+    ENG_METHOD(OpenCooldownSkis))

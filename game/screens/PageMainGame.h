@@ -106,6 +106,15 @@ public:
     void SurpriseRW_Sucess();
     void DestroyMenu();
 
+    // ---- the HUD's bonus-road cover and banner, and the free offers, on
+    // their own (scripts and screenshots; the run and the menus to come
+    // reach them through the store and the dialogs' Open) ----
+    void ShowBonusRoadBanner();
+    void CoverBonusRoad();
+    void UncoverBonusRoad();
+    void OpenCooldownKey();
+    void OpenCooldownSkis();
+
     // ---- play time ----
     void StartCalculatingGamePlayTime();
     std::string GetGamePlayTime() const;

@@ -3,8 +3,9 @@
 // Modules::indexLanguage. Built once, never changed.
 //
 // For now: the title, the language lists that the settings load and save
-// use, and the swipe guide of the first run; the other text keys follow
-// with the localised screens.
+// use, the swipe guide of the first run, the bonus-road banner and the
+// free key and hoverboard offers; the other text keys follow with the
+// localised screens.
 #include <string>
 #include <vector>
 
@@ -33,6 +34,48 @@ public:
     static inline const std::vector<std::string> playSwipeDown = {
         "SWIPE DOWN", "Проведи вниз", "Swipe bas", "Wischen unten", "Deslizar abajo",
         "Deslizar baixo", "下 スワイプ", "슬쩍 아래", "向下滑动", "Vuốt xuống"};
+
+    // The bonus-road banner: upper and lower line.
+    static inline const std::vector<std::string> playBonus = {
+        "BONUS", "БОНУС", "PRIME", "BONUS", "BONIFICACIÓN", "BÔNUS", "ボーナス", "보너스", "奖金", "CON ĐƯỜNG"};
+    static inline const std::vector<std::string> playRoad = {
+        "ROAD", "ДОРОГА", "ROUTE", "STRASSE", "CAMINO", "ESTRADA", "道路", "도로", "道路", "PHẦN THƯỞNG"};
+
+    // The free key and free hoverboard offers.
+    static inline const std::vector<std::string> menuGetKeys = {
+        "GET KEYS", "КУПИТЬ КЛЮЧИ", "GET CLÉS", "Bekommen SCHLÜSSEL", "OBTENER CLAVES",
+        "OBTER CHAVES", "買う キーズ", "받기 열쇠", "得到 KEYS", "LẤY CHÌA KHÓA"};
+    static inline const std::vector<std::string> menuNoteKeys = {
+        "Click the button below to get free <color=orange>KEYS</color>.",
+        "Нажмите кнопку ниже, чтобы получить бесплатные <color=orange>КЛЮЧИ</color>.",
+        "Cliquez sur le bouton ci-dessous pour obtenir des <color=orange>CLÉS</color> gratuites.",
+        "Klicke auf die Schaltfläche unten, um kostenlose <color=orange>SCHLÜSSEL</color> zu erhalten.",
+        "Haz clic en el botón de abajo para obtener <color=orange>LLAVES</color> gratis.",
+        "Clique no botão abaixo para obter <color=orange>CHAVES</color> grátis.",
+        "下のボタンをクリックして、無料の<color=orange>キー</color>をもらおう。",
+        "아래 버튼을 눌러 무료 <color=orange>열쇠</color>를 받으세요.",
+        "点击下方按钮，免费获得<color=orange>钥匙</color>。",
+        "Nhấn nút bên dưới để nhận <color=orange>CHÌA KHÓA</color> miễn phí."};
+    static inline const std::vector<std::string> menuGetHoverboard = {
+        "GET HOVERBOARD", "КУПИТЬ ДОСКУ", "GET HOVERBOARD", "Bekommen HOVERBOARD", "OBTENER HOVERBOARD",
+        "OBTER HOVERBOARD", "買う HOVERBOARD", "받기 HOVERBOARD", "得到 HOVERBOARD", "LẤY VÁN BAY"};
+    static inline const std::vector<std::string> menuNoteHoverboard = {
+        "Click the button below to get free <color=green>HOVERBOARD</color>.",
+        "Нажмите кнопку ниже, чтобы получить бесплатную <color=green>ДОСКУ</color>.",
+        "Cliquez sur le bouton ci-dessous pour obtenir un <color=green>HOVERBOARD</color> gratuit.",
+        "Klicke auf die Schaltfläche unten, um ein kostenloses <color=green>HOVERBOARD</color> zu erhalten.",
+        "Haz clic en el botón de abajo para obtener un <color=green>HOVERBOARD</color> gratis.",
+        "Clique no botão abaixo para obter um <color=green>HOVERBOARD</color> grátis.",
+        "下のボタンをクリックして、無料の<color=green>ホバーボード</color>をもらおう。",
+        "아래 버튼을 눌러 무료 <color=green>호버보드</color>를 받으세요.",
+        "点击下方按钮，免费获得<color=green>悬浮滑板</color>。",
+        "Nhấn nút bên dưới để nhận <color=green>VÁN BAY</color> miễn phí."};
+    static inline const std::vector<std::string> menuClickView = {
+        "Click view", "Нажмите", "Cliquez vue", "Klickansicht", "Click ver",
+        "Clique vista", "ビュー", "보기를 클릭", "点击查看", "Kích xem"};
+    static inline const std::vector<std::string> menuPleaseWait = {
+        "Please wait!", "Подождите!", "Veuillez patienter!", "Bitte warten!", "Espera!",
+        "Esperar!", "お 待ちください！", "기다려주세요!", "请稍候！", "Vui lòng chờ!"};
 
     // Index of a two-letter code in listLangShort, -1 when it is not there.
     static int IndexOfShort(const std::string& code);

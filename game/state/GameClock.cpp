@@ -60,6 +60,13 @@ int GameClock::DaysInMonth(int year, int month) {
     return month == 2 && leap ? 29 : days[month - 1];
 }
 
+long long GameClock::SecondsBetween(const DateTime& from, const DateTime& to) {
+    auto seconds = [](const DateTime& t) {
+        return (DaysFromCivil(t.year, t.month, t.day) * 24 + t.hour) * 3600LL + t.minute * 60LL + t.second;
+    };
+    return seconds(to) - seconds(from);
+}
+
 DateTime GameClock::AddSeconds(const DateTime& t, long long seconds) {
     long long total = (DaysFromCivil(t.year, t.month, t.day) * 24 + t.hour) * 3600LL + t.minute * 60LL + t.second + seconds;
     long long days = total >= 0 ? total / 86400 : -((-total + 86399) / 86400);

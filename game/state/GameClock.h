@@ -34,6 +34,8 @@ public:
 
     // Adds whole seconds, carrying into minutes, hours, days, months, years.
     static DateTime AddSeconds(const DateTime& t, long long seconds);
+    // Whole seconds from `from` to `to`; negative when `to` is earlier.
+    static long long SecondsBetween(const DateTime& from, const DateTime& to);
     static int DaysInMonth(int year, int month);
 
     // "yyyy/MM/dd HH:mm:ss"

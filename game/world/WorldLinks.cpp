@@ -34,9 +34,9 @@ float WorldLinks::HeroGroundNear() {
     return 0;
 }
 
+// The banner lives with the HUD, which the track does not see; the store
+// declares it for both.
+void WorldLinks::ShowBonusRoadMessage(int kind) { Modules::ShowMessageBonusRoad(kind); }
+
 // ---------------------------------------------------------------------------
 // What the game does not have yet: each lands here.
-
-void WorldLinks::ShowBonusRoadMessage(int) {
-    // The bonus messages: Modules.ShowMessageBonusRoad(kind).
-}

@@ -20,8 +20,9 @@ bool IsFlightItem(eng::GameObject* o);
 // The ground height near the hero for a continue, 0 without a hero.
 float HeroGroundNear();
 
-// ---- calls into what the game does not have yet (empty until it lands) ----
 // The bonus-road message of `kind` on the HUD.
 void ShowBonusRoadMessage(int kind);
+
+// ---- calls into what the game does not have yet (empty until it lands) ----
 
 }  // namespace WorldLinks

@@ -30,7 +30,7 @@ struct Screen {
 const Screen kScreens[] = {{480, 800}, {540, 960}, {1080, 1920}, {960, 540}};
 
 // The screens the game ships, by prefab name.
-const char* const kScreenPrefabs[] = {"screens/PageMainGame"};
+const char* const kScreenPrefabs[] = {"screens/PageMainGame", "screens/CooldownKey", "screens/CooldownSkis"};
 
 std::vector<std::string> Join(std::initializer_list<const std::vector<std::string>*> lists) {
     std::vector<std::string> all;
@@ -53,6 +53,18 @@ const std::map<std::string, std::vector<std::string>>& ShownTexts() {
         {"PageMainGame/ContainUIPlay/CoinPanel/TextCoinPlay", {"99999"}},
         {"PageMainGame/ContainUIPlay/TextXPointPlay", {"x99"}},
         {"PageMainGame/PanelShowBuyItems/Number", {"99"}},
+        {"PageMainGame/ContainUIPlay/PanelTextEffectBonus/Lines/TextBonus", AllLanguages::playBonus},
+        {"PageMainGame/ContainUIPlay/PanelTextEffectBonus/Lines/TextRoad", AllLanguages::playRoad},
+        {"CooldownKey/MessageBox/TextTitle", AllLanguages::menuGetKeys},
+        {"CooldownKey/MessageBox/TextInfo", AllLanguages::menuNoteKeys},
+        {"CooldownKey/MessageBox/TextNumMenu", {"9999"}},
+        {"CooldownKey/MessageBox/ButtonView/TextStatus",
+         Join({&AllLanguages::menuClickView, &AllLanguages::menuPleaseWait})},
+        {"CooldownSkis/MessageBox/TextTitle", AllLanguages::menuGetHoverboard},
+        {"CooldownSkis/MessageBox/TextInfo", AllLanguages::menuNoteHoverboard},
+        {"CooldownSkis/MessageBox/TextNumMenu", {"9999"}},
+        {"CooldownSkis/MessageBox/ButtonView/TextStatus",
+         Join({&AllLanguages::menuClickView, &AllLanguages::menuPleaseWait})},
     };
     return shown;
 }

@@ -17,7 +17,10 @@ TEST(TextCoverage, EveryLanguageNameHasItsGlyphs) {
     std::string why;
     EXPECT_TRUE(eng::ui::Fonts::CheckCoverage(AllLanguages::gameName, &why)) << why;
     for (const auto* list : {&AllLanguages::playSwipeLeft, &AllLanguages::playSwipeRight, &AllLanguages::playSwipeUp,
-                             &AllLanguages::playSwipeDown}) {
+                             &AllLanguages::playSwipeDown, &AllLanguages::playBonus, &AllLanguages::playRoad,
+                             &AllLanguages::menuGetKeys, &AllLanguages::menuNoteKeys, &AllLanguages::menuGetHoverboard,
+                             &AllLanguages::menuNoteHoverboard, &AllLanguages::menuClickView,
+                             &AllLanguages::menuPleaseWait}) {
         ASSERT_EQ(list->size(), AllLanguages::listLanguage.size());
         for (const std::string& text : *list) EXPECT_TRUE(eng::ui::Fonts::CheckCoverage(text, &why)) << why;
     }

@@ -9,6 +9,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/platform/Preferences.h"
+#include "engine/ui/Graphics.h"
 #include "game/state/Modules.h"
 #include "game/state/SaveLoadData.h"
 #include "game/world/CreatePoolTerrains.h"
@@ -62,6 +63,7 @@ protected:
         Modules::runGameOverEffect = false;
         Modules::getPointFirst = false;
         Modules::panelBGEffectBonus.reset();
+        Modules::panelTextEffectBonus.reset();
         Modules::poolTerrains.reset();
         Modules::mainCharacter.reset();
         Modules::indexTypeTerrain = 0;
@@ -514,6 +516,15 @@ TEST_F(TrackTest, BonusRunInStreamsBackwardThenTurnsForward) {
     for (int i = 4; i < 9; ++i)
         EXPECT_NEAR(Z(tc->listShowTerrain[static_cast<size_t>(i)]), newestNormalNearEnd - 5 - 10 * (i - 4), 1e-3f);
 
+    // The HUD's banner, bare: its child 1 holds the two lines.
+    eng::GameObject* banner = eng::World::Get().CreateGameObject("PanelTextEffectBonus");
+    eng::World::Get().CreateGameObject("Glow", banner);
+    eng::GameObject* lines = eng::World::Get().CreateGameObject("Lines", banner);
+    auto* upper = eng::World::Get().CreateGameObject("TextBonus", lines)->AddComponent<eng::ui::Text>();
+    eng::World::Get().CreateGameObject("TextRoad", lines)->AddComponent<eng::ui::Text>();
+    banner->SetActive(false);
+    Modules::panelTextEffectBonus = banner;
+
     Codes backward;
     int frames = 0;
     while (!Modules::startBonusRoad && frames++ < 2000) {
@@ -528,6 +539,8 @@ TEST_F(TrackTest, BonusRunInStreamsBackwardThenTurnsForward) {
         }
     }
     ASSERT_TRUE(Modules::startBonusRoad);
+    EXPECT_TRUE(banner->activeSelf()) << "the banner announces the road as it turns forward";
+    EXPECT_EQ(upper->text, "BONUS");
     EXPECT_EQ(backward, (Codes{"P6", "P5", "P4", "P3", "P2", "P1", "P0"}));
     EXPECT_EQ(tc->runFront, 1);
     EXPECT_FLOAT_EQ(Modules::speedGame, 0.9f);

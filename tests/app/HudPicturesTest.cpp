@@ -1,0 +1,164 @@
+// The HUD's bonus-road banner and cover and the free-key offer in the
+// window, checked from their screenshots (kept in build/screenshots/): the
+// banner's orange lines stand across the middle of the screen, the cover
+// covers a middle band half way and the whole screen when it is up, and is
+// gone again after it folds away.
+#include <gtest/gtest.h>
+
+#include <png.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "KnownTrack.h"
+#include "support/RunProcess.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgba;
+    const unsigned char* at(int x, int y) const { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
+};
+
+bool ReadPng(const std::string& path, Picture& out, std::string& error) {
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&img, path.c_str())) {
+        error = path + ": " + img.message;
+        return false;
+    }
+    img.format = PNG_FORMAT_RGBA;
+    out.width = static_cast<int>(img.width);
+    out.height = static_cast<int>(img.height);
+    out.rgba.resize(PNG_IMAGE_SIZE(img));
+    if (!png_image_finish_read(&img, nullptr, out.rgba.data(), 0, nullptr)) {
+        error = path + ": " + img.message;
+        png_image_free(&img);
+        return false;
+    }
+    return true;
+}
+
+int Distance(const unsigned char* p, int r, int g, int b) { return std::abs(p[0] - r) + std::abs(p[1] - g) + std::abs(p[2] - b); }
+
+// The cover's colours: its orange, its yellow bands and its pale star.
+bool IsCover(const unsigned char* p) {
+    return Distance(p, 250, 140, 13) < 30 || Distance(p, 255, 209, 26) < 30 || Distance(p, 255, 242, 153) < 30 ||
+           Distance(p, 254, 190, 60) < 40;
+}
+
+// The share of the rows y0..y1 (fractions of the height) drawn in the cover's colours.
+double CoverShare(const Picture& img, double y0, double y1) {
+    long in = 0, all = 0;
+    for (int y = static_cast<int>(img.height * y0); y < static_cast<int>(img.height * y1); y += 2)
+        for (int x = 0; x < img.width; x += 2, ++all)
+            if (IsCover(img.at(x, y))) ++in;
+    return all ? static_cast<double>(in) / all : 0;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream f(path);
+    EXPECT_TRUE(f) << "cannot read " << path;
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+bool NoGl(const testsupport::ProcessResult& r) {
+    if (r.exitCode == 0) return false;
+    for (const char* m : {"quorvex: no display available (", "quorvex: cannot open the game window (",
+                          "quorvex: cannot create an OpenGL 3.3 core context ("})
+        if (r.err.find(m) != std::string::npos) return true;
+    return false;
+}
+
+}  // namespace
+
+TEST(HudPictures, TheBonusBannerAndCoverShowAsTheyShouldAndAClockSetBackKeepsTheKeys) {
+    const std::string content = KnownTrack(false);
+    const std::string data = VeteranData("hud_pictures", content);
+    ASSERT_FALSE(data.empty());
+    const fs::path shots = fs::path(QUORVEX_BINARY).parent_path() / "screenshots";
+    fs::create_directories(shots);
+    std::string script = ReadFile(QUORVEX_SCENARIOS "/bonus_banner_and_cover.qvx");
+    for (size_t at; (at = script.find("$SHOTS")) != std::string::npos;) script.replace(at, 6, shots.string());
+    auto r = testsupport::Run({QUORVEX_BINARY, "--data", data, "--content", content, "--seed", "5", "--script", "-"},
+                              script,
+                              {"SDL_VIDEODRIVER=offscreen", "MESA_GL_VERSION_OVERRIDE=3.3FC",
+                               "MESA_GLSL_VERSION_OVERRIDE=330", "SDL_AUDIODRIVER=dummy"});
+    if (NoGl(r)) GTEST_SKIP() << "no GL context can be created here: " << r.err;
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+
+    auto shot = [&](const char* name) {
+        Picture img;
+        std::string error;
+        EXPECT_TRUE(ReadPng((shots / name).string(), img, error)) << error;
+        return img;
+    };
+
+    // The banner: its orange lines across the upper middle, none at the top or bottom.
+    const Picture banner = shot("bonus_banner.png");
+    ASSERT_GT(banner.width, 0);
+    auto orangeRows = [&](double y0, double y1) {
+        long n = 0;
+        for (int y = static_cast<int>(banner.height * y0); y < static_cast<int>(banner.height * y1); ++y)
+            for (int x = 0; x < banner.width; ++x) n += Distance(banner.at(x, y), 255, 150, 0) < 40;
+        return n;
+    };
+    EXPECT_GT(orangeRows(0.25, 0.52), banner.width * 20) << "the two lines stand out in orange";
+    EXPECT_LT(orangeRows(0.0, 0.2) + orangeRows(0.6, 1.0), banner.width) << "the banner stays in its band";
+
+    const Picture half = shot("bonus_cover_half.png");
+    const double halfMiddle = CoverShare(half, 0.45, 0.55), halfEdges = CoverShare(half, 0.0, 0.1) + CoverShare(half, 0.9, 1.0);
+    EXPECT_GT(halfMiddle, 0.9) << "half way, the cover spans the middle";
+    EXPECT_LT(halfEdges, 0.1) << "half way, the top and the bottom still show the run";
+
+    const Picture full = shot("bonus_cover_full.png");
+    EXPECT_GT(CoverShare(full, 0.0, 1.0), 0.99) << "fully covered: nothing of the track shows";
+
+    const Picture after = shot("bonus_uncovered.png");
+    EXPECT_LT(CoverShare(after, 0.0, 1.0), 0.05) << "folded away, the run shows again";
+
+    // The offer with its last claim an age ahead: the keys stay, the wait starts now.
+    std::vector<int> keys;
+    bool waiting = false;
+    int stampYear = 0;
+    for (const auto& j : r.json) {
+        if (j.contains("Modules.totalKey")) keys.push_back(j["Modules.totalKey"].get<int>());
+        if (j.contains("CooldownKey.instance.allowClick")) waiting = !j["CooldownKey.instance.allowClick"].get<bool>();
+        if (j.contains("GetKeyYear")) stampYear = j["GetKeyYear"].get<int>();
+    }
+    ASSERT_EQ(keys.size(), 2u) << r.out;
+    EXPECT_EQ(keys[1], keys[0]);
+    EXPECT_TRUE(waiting);
+    EXPECT_GT(stampYear, 2000);
+    EXPECT_LT(stampYear, 2999) << "the stamp was set to now";
+}
+
+TEST(HudPictures, CallRunsAMethodOfTheObjectOrSaysWhyNot) {
+    const std::string data = VeteranData("call_errors");
+    ASSERT_FALSE(data.empty());
+    struct Case {
+        const char* script;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"call Nowhere ShowBonusRoadBanner\n", "script:1: call: no object \"Nowhere\""},
+        {"call PageMainGame Fly\n", "script:1: call: \"PageMainGame\" has no method Fly without arguments"},
+        {"call PageMainGame ClickPlayGame\n", "has no method ClickPlayGame without arguments"},
+        {"call PageMainGame\n", "script:1: usage: call OBJECT-PATH METHOD"},
+    };
+    for (const Case& c : cases) {
+        auto r = testsupport::Run({QUORVEX_BINARY, "--headless", "--data", data, "--script", "-"}, c.script);
+        EXPECT_EQ(r.exitCode, 2) << c.script;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.script << " -> " << r.err;
+    }
+    auto r = testsupport::Run({QUORVEX_BINARY, "--headless", "--data", data, "--script", "-"},
+                              "call PageMainGame OpenCooldownSkis\nget CooldownSkis.instance.secondsCooldown\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(r.json.size(), 1u) << r.out;
+    EXPECT_EQ(r.json[0]["CooldownSkis.instance.secondsCooldown"], 15);
+}
