@@ -1,0 +1,320 @@
+// The shipped pickups: every kind a run should meet is placed on the
+// water-park pieces, each can be collected (a trigger) and none sits inside
+// an obstacle; the bonus road ends in its reward box; the item prefabs are
+// what the pieces think they are; a prefab with an unknown kind is refused.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Content.h"
+#include "engine/core/Layers.h"
+#include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Shapes.h"
+#include "engine/physics/WorldShape.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/runner/BarrierController.h"
+#include "game/runner/ItemInformation.h"
+#include "game/state/ResourceHolder.h"
+#include "game/world/CreatePoolTerrains.h"
+#include "game/world/PieceFormat.h"
+#include "game/world/TerrainController.h"
+#include "game/world/TerrainInformation.h"
+#include "world/TempContent.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ShippedPickupsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previousRoot_ = eng::Content::Root();
+        eng::World::Get().Clear();
+        eng::Content::SetRoot(QUORVEX_CONTENT_DIR);
+        RegisterPieceFormat();
+    }
+    void TearDown() override {
+        eng::World::Get().Clear();
+        eng::Content::Clear();
+        eng::Content::SetRoot(previousRoot_);
+    }
+
+    const CreatePoolTerrains& Pool() {
+        const auto* pool = eng::Content::LoadPrefab("environments/waterpark")->GetComponent<CreatePoolTerrains>();
+        EXPECT_NE(pool, nullptr);
+        return *pool;
+    }
+    const TerrainController& Track() {
+        const auto* track = eng::Content::LoadPrefab("world/TerrainManager")->GetComponent<TerrainController>();
+        EXPECT_NE(track, nullptr);
+        return *track;
+    }
+    // The distinct codes of the given scenes, in order of first use.
+    std::vector<std::string> Codes(const std::vector<int>& scenes) {
+        std::vector<std::string> out;
+        std::set<std::string> seen;
+        const CreatePoolTerrains& pool = Pool();
+        for (int s : scenes) {
+            EXPECT_LT(static_cast<size_t>(s), pool.listSceneTerrain.size()) << "scene " << s;
+            if (static_cast<size_t>(s) >= pool.listSceneTerrain.size()) continue;
+            for (const std::string& code : pool.listSceneTerrain[static_cast<size_t>(s)].listTerrain)
+                if (seen.insert(code).second) out.push_back(code);
+        }
+        return out;
+    }
+    // A piece as the pool makes it, every part shown so every collider counts.
+    eng::GameObject* Piece(const std::string& code) {
+        eng::GameObject* piece = eng::World::Get().Instantiate(*eng::Content::LoadPrefab("pieces/" + code));
+        ShowAll(piece);
+        return piece;
+    }
+    static void ShowAll(eng::GameObject* o) {
+        o->SetActive(true);
+        for (int i = 0; i < o->childCount(); ++i) ShowAll(o->GetChild(i));
+    }
+    static std::vector<ItemInformation*> Items(eng::GameObject* piece) {
+        std::vector<ItemInformation*> items;
+        piece->GetComponentsInChildren(items, true);
+        return items;
+    }
+
+    std::string previousRoot_;
+};
+
+std::string Path(const eng::GameObject* o) {
+    std::string p = o->name;
+    for (const eng::GameObject* up = o->parent(); up; up = up->parent()) p = up->name + "/" + p;
+    return p;
+}
+
+// Every kind a few minutes of running should meet is on the normal track,
+// and the coins come in lines, in arcs over jumps and high up for flights.
+TEST_F(ShippedPickupsTest, TheNormalTrackCarriesEveryKindOfPickup) {
+    std::map<TypeItems, int> count;
+    int arcs = 0, highLines = 0;
+    for (const std::string& code : Codes(Track().listIndexScenesNormal)) {
+        eng::GameObject* piece = Piece(code);
+        for (ItemInformation* item : Items(piece)) ++count[item->typeItem];
+        eng::GameObject* lines = piece->Find("CoinDisplays");
+        ASSERT_NE(lines, nullptr) << code;
+        for (int i = 0; i < lines->childCount(); ++i) {
+            eng::GameObject* line = lines->GetChild(i);
+            std::set<float> heights;
+            bool high = true;
+            for (int k = 0; k < line->childCount(); ++k) {
+                heights.insert(line->GetChild(k)->localPosition.y);
+                high = high && line->GetChild(k)->GetComponent<ItemInformation>()->heightItem;
+            }
+            if (heights.size() >= 3 && *heights.begin() < 0.5f) ++arcs;   // from the ground up and over
+            if (high && line->childCount() >= 3) ++highLines;
+        }
+    }
+    const TypeItems wanted[] = {
+        TypeItems::coin,      TypeItems::key,        TypeItems::sneaker,    TypeItems::magnet,
+        TypeItems::jetpack,   TypeItems::trampoline, TypeItems::hoverbike,  TypeItems::xpoint,
+        TypeItems::hoverboard, TypeItems::headStart, TypeItems::scoreBooster, TypeItems::mysteryBox,
+        TypeItems::balloon,   TypeItems::roadBonus,  TypeItems::nextGate,   TypeItems::startTunner,
+        TypeItems::endTunner,
+    };
+    for (TypeItems kind : wanted) EXPECT_GT(count[kind], 0) << eng::EnumName(kind) << " is on no piece";
+    // They would only hide until missions and challenges exist.
+    EXPECT_EQ(count[TypeItems::missions], 0);
+    EXPECT_EQ(count[TypeItems::challenge], 0);
+    EXPECT_GT(arcs, 0) << "no coin arc over a jump";
+    EXPECT_GT(highLines, 0) << "no high coin line for a flight";
+}
+
+// Power-ups are a rare find: each takes a chance to show, and the track
+// holds many times more coins than power-ups.
+TEST_F(ShippedPickupsTest, PowerUpsAreRarerThanCoins) {
+    const std::set<TypeItems> powerUps = {TypeItems::sneaker, TypeItems::magnet,     TypeItems::jetpack,
+                                          TypeItems::trampoline, TypeItems::hoverbike, TypeItems::xpoint,
+                                          TypeItems::balloon, TypeItems::roadBonus};
+    int coins = 0;
+    double expectedPowerUps = 0;
+    for (const std::string& code : Codes(Track().listIndexScenesNormal)) {
+        for (ItemInformation* item : Items(Piece(code))) {
+            if (item->typeItem == TypeItems::coin) ++coins;
+            if (!powerUps.count(item->typeItem)) continue;
+            EXPECT_LE(item->percentShow, 50) << code << ": " << Path(item->gameObject()) << " ("
+                                             << eng::EnumName(item->typeItem) << ") shows too often";
+            expectedPowerUps += item->percentShow / 100.0;
+        }
+    }
+    EXPECT_GT(coins, 20 * expectedPowerUps) << coins << " coins against " << expectedPowerUps << " power-ups a lap";
+}
+
+// A pickup is collected through its trigger, and one inside a barrier, a
+// train or a ramp could never be reached.
+TEST_F(ShippedPickupsTest, EveryPickupHasATriggerAndNoneSitsInAnObstacle) {
+    const int barrierLayer = eng::Layers::NameToLayer("ZKT-Barrier");
+    std::vector<std::string> codes = Codes(Track().listIndexScenesNormal);
+    for (const std::string& code : Codes(Track().listIndexScenesBonus)) codes.push_back(code);
+    for (const std::string& code : codes) {
+        SCOPED_TRACE(code);
+        eng::GameObject* piece = Piece(code);
+        std::vector<const eng::Collider*> obstacles;
+        for (const char* holder : {"Displays", "Insteads"}) {
+            std::vector<eng::Collider*> all;
+            piece->Find(holder)->GetComponentsInChildren(all, true);
+            for (const eng::Collider* c : all)
+                if (!c->isTrigger && c->gameObject()->layer == barrierLayer) obstacles.push_back(c);
+        }
+        for (ItemInformation* item : Items(piece)) {
+            const eng::Collider* trigger = item->GetComponent<eng::Collider>();
+            ASSERT_NE(trigger, nullptr) << Path(item->gameObject()) << " has no collider";
+            EXPECT_TRUE(trigger->isTrigger) << Path(item->gameObject()) << ": its collider is no trigger";
+            EXPECT_EQ(item->gameObject()->layer, eng::Layers::NameToLayer("ZKT-Item")) << Path(item->gameObject());
+            const eng::shapes::Shape a = eng::detail::WorldShape(*trigger);
+            for (const eng::Collider* o : obstacles) {
+                eng::shapes::Contact contact;
+                const bool touch = eng::shapes::Collide(a, eng::detail::WorldShape(*o), 0, contact, false);
+                EXPECT_FALSE(touch && contact.depth > 0.01f)
+                    << Path(item->gameObject()) << " (" << eng::EnumName(item->typeItem) << ") overlaps "
+                    << Path(o->gameObject()) << " by " << contact.depth;
+            }
+        }
+    }
+}
+
+// A tunnel is entered past a start marker and left past an end marker, so
+// the head start stays locked only inside it.
+TEST_F(ShippedPickupsTest, TunnelsHaveAStartMarkerBeforeAndAnEndMarkerAfter) {
+    int tunnels = 0;
+    for (const std::string& code : Codes(Track().listIndexScenesNormal)) {
+        eng::GameObject* piece = Piece(code);
+        eng::GameObject* displays = piece->Find("Displays");
+        for (int i = 0; i < displays->childCount(); ++i) {
+            eng::GameObject* ceiling = displays->GetChild(i)->Find("Tunnel/Ceiling");
+            if (!ceiling) continue;
+            ++tunnels;
+            const eng::shapes::Shape roof = eng::detail::WorldShape(*ceiling->GetComponent<eng::Collider>());
+            const eng::shapes::Shape mouth =
+                eng::detail::WorldShape(*displays->GetChild(i)->Find("Tunnel/Portal")->GetComponent<eng::Collider>());
+            const float enter = std::min(roof.min.z, mouth.min.z), leave = roof.max.z;
+            bool started = false, ended = false;
+            for (ItemInformation* item : Items(piece)) {
+                const float z = item->gameObject()->position().z;
+                if (item->typeItem == TypeItems::startTunner) started = z < enter && z > enter - 5;
+                if (item->typeItem == TypeItems::endTunner) ended = z > leave && z < leave + 5;
+            }
+            EXPECT_TRUE(started) << code << ": no start marker just before the tunnel at " << enter;
+            EXPECT_TRUE(ended) << code << ": no end marker just after the tunnel at " << leave;
+        }
+    }
+    EXPECT_GT(tunnels, 0);
+}
+
+// The bonus road: its scenes are listed where the track looks, long enough
+// for the run-in, made of tiles only, with coins, and a reward box in every
+// lane at the far end of the last piece; its music and box sound are set.
+TEST_F(ShippedPickupsTest, TheBonusRoadEndsInARewardBoxInEveryLane) {
+    const TerrainController& track = Track();
+    ASSERT_FALSE(track.listIndexScenesBonus.empty());
+    const CreatePoolTerrains& pool = Pool();
+    for (int scene : track.listIndexScenesBonus) {
+        SCOPED_TRACE("scene " + std::to_string(scene));
+        ASSERT_LT(static_cast<size_t>(scene), pool.listSceneTerrain.size());
+        for (int normal : track.listIndexScenesNormal) EXPECT_NE(normal, scene);
+        const std::vector<std::string>& codes = pool.listSceneTerrain[static_cast<size_t>(scene)].listTerrain;
+        // The run-in lays one more than the usual look-ahead backwards.
+        EXPECT_GE(codes.size(), static_cast<size_t>(track.maxShowTerrainBack + 1));
+        for (const std::string& code : codes) {
+            eng::GameObject* piece = Piece(code);
+            EXPECT_EQ(piece->Find("Road"), nullptr) << code << ": the tiles are the bonus road";
+            int coins = 0;
+            for (ItemInformation* item : Items(piece)) coins += item->typeItem == TypeItems::coin;
+            EXPECT_GT(coins, 10) << code;
+        }
+        eng::GameObject* last = Piece(codes.back());
+        const float farEnd = last->GetComponent<TerrainInformation>()->lengthTerrain * 0.5f;
+        std::set<int> lanes;
+        for (ItemInformation* item : Items(last)) {
+            if (item->typeItem != TypeItems::boxBonus) continue;
+            const eng::Vec3 p = item->gameObject()->position();
+            EXPECT_GT(p.z, farEnd - 5) << Path(item->gameObject()) << " is not at the end of the road";
+            lanes.insert(static_cast<int>(std::lround(p.x / 5)));
+        }
+        EXPECT_EQ(lanes, (std::set<int>{-1, 0, 1})) << codes.back() << ": a reward box in every lane";
+    }
+    const auto* resources = eng::Content::LoadPrefab("world/Resources")->GetComponent<ResourceHolder>();
+    ASSERT_NE(resources, nullptr);
+    EXPECT_TRUE(resources->audioRoadBonus) << "no bonus road music";
+    EXPECT_TRUE(resources->audioEatBonusBox) << "no reward box sound";
+}
+
+// A piece names a pickup by its kind ("type": "magnet" is items/magnet), so
+// each item prefab must be of the kind it is named after; each is on the
+// item layer with a trigger, and has a model, except the invisible tunnel
+// markers; a gate's camera point is its own child.
+TEST_F(ShippedPickupsTest, EachItemPrefabIsTheKindItIsNamedAfter) {
+    int prefabs = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(QUORVEX_CONTENT_DIR) / "prefabs/items")) {
+        if (entry.path().extension() != ".json") continue;
+        const std::string stem = entry.path().stem().string();
+        SCOPED_TRACE(stem);
+        ++prefabs;
+        eng::GameObject* o = eng::World::Get().Instantiate(*eng::Content::LoadPrefab("items/" + stem));
+        const auto* item = o->GetComponent<ItemInformation>();
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(eng::EnumName(item->typeItem), stem);
+        EXPECT_EQ(o->layer, eng::Layers::NameToLayer("ZKT-Item"));
+        const auto* trigger = o->GetComponent<eng::Collider>();
+        ASSERT_NE(trigger, nullptr);
+        EXPECT_TRUE(trigger->isTrigger);
+        const bool marker = item->typeItem == TypeItems::startTunner || item->typeItem == TypeItems::endTunner;
+        EXPECT_EQ(o->GetComponentInChildren<eng::MeshRenderer>(true) != nullptr, !marker)
+            << (marker ? "a tunnel marker is invisible" : "a pickup people cannot see");
+        if (item->typeItem == TypeItems::nextGate) {
+            ASSERT_TRUE(item->pointFllow);
+            EXPECT_EQ(item->pointFllow->parent(), o);
+            EXPECT_GT(item->pointFllow->localPosition.z, 0) << "the camera looks on down the track";
+        }
+    }
+    EXPECT_GE(prefabs, 18);
+}
+
+class ItemKindContentTest : public TempContentTest {};
+
+// A misspelt kind would be a coin (the default) or nothing at all in a run;
+// it is refused when the content is loaded, naming the file and the field,
+// by the game and by the content checker.
+TEST_F(ItemKindContentTest, AnUnknownKindIsRefusedWithFileAndField) {
+    Write("prefabs/items/rocket.json", R"({"name": "Rocket", "layer": "ZKT-Item",
+        "components": [{"type": "ItemInformation", "typeItem": "rocket"},
+                       {"type": "SphereCollider", "isTrigger": true, "radius": 1}]})");
+    std::string msg = "(no error)";
+    try {
+        eng::Content::LoadPrefab("items/rocket");
+    } catch (const eng::ContentError& e) {
+        msg = e.what();
+    }
+    EXPECT_NE(msg.find("prefabs/items/rocket.json"), std::string::npos) << msg;
+    EXPECT_NE(msg.find("ItemInformation.typeItem"), std::string::npos) << msg;
+    EXPECT_NE(msg.find("\"rocket\""), std::string::npos) << msg;
+
+#ifdef QUORVEX_CHECKER
+    if (!fs::exists(QUORVEX_CHECKER)) GTEST_SKIP() << "content_check is not built";
+    const std::string err = dir_.string() + "_stderr.txt";
+    const std::string cmd = std::string(QUORVEX_CHECKER) + " " + dir_.string() + " >/dev/null 2>" + err;
+    const int status = std::system(cmd.c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
+    std::ifstream in(err);
+    const std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(out.find("prefabs/items/rocket.json"), std::string::npos) << out;
+    EXPECT_NE(out.find("ItemInformation.typeItem: unknown value \"rocket\""), std::string::npos) << out;
+    fs::remove(err);
+#endif
+}
+
+}  // namespace
