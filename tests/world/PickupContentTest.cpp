@@ -23,6 +23,7 @@
 #include "engine/physics/WorldShape.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/runner/BarrierController.h"
+#include "game/runner/HeroController.h"
 #include "game/runner/ItemInformation.h"
 #include "game/state/ResourceHolder.h"
 #include "game/world/CreatePoolTerrains.h"
@@ -188,8 +189,11 @@ TEST_F(ShippedPickupsTest, EveryPickupHasATriggerAndNoneSitsInAnObstacle) {
 }
 
 // A tunnel is entered past a start marker and left past an end marker, so
-// the head start stays locked only inside it.
+// the head start stays locked only inside it; a jump at a marker still
+// meets it, a flight over the tunnel does not.
 TEST_F(ShippedPickupsTest, TunnelsHaveAStartMarkerBeforeAndAnEndMarkerAfter) {
+    const auto* hero = eng::Content::LoadPrefab("characters/Hero001")->GetComponent<HeroController>();
+    ASSERT_NE(hero, nullptr);
     int tunnels = 0;
     for (const std::string& code : Codes(Track().listIndexScenesNormal)) {
         eng::GameObject* piece = Piece(code);
@@ -205,8 +209,18 @@ TEST_F(ShippedPickupsTest, TunnelsHaveAStartMarkerBeforeAndAnEndMarkerAfter) {
             bool started = false, ended = false;
             for (ItemInformation* item : Items(piece)) {
                 const float z = item->gameObject()->position().z;
+                const bool marker = item->typeItem == TypeItems::startTunner || item->typeItem == TypeItems::endTunner;
                 if (item->typeItem == TypeItems::startTunner) started = z < enter && z > enter - 5;
                 if (item->typeItem == TypeItems::endTunner) ended = z > leave && z < leave + 5;
+                if (!marker) continue;
+                // A hero running or jumping in any lane passes through it, one flying over the roof does not.
+                const eng::shapes::Shape trigger = eng::detail::WorldShape(*item->GetComponent<eng::Collider>());
+                EXPECT_LE(trigger.min.x, -5 - 0.5f) << Path(item->gameObject());
+                EXPECT_GE(trigger.max.x, 5 + 0.5f) << Path(item->gameObject());
+                EXPECT_LE(trigger.min.y, 0.5f) << Path(item->gameObject());
+                EXPECT_GT(trigger.max.y, hero->jumpPowerHeight + 2) << Path(item->gameObject()) << ": a jump clears it";
+                EXPECT_LT(trigger.max.y, std::min(hero->jumpRocketHeight, hero->jumpCableHeight))
+                    << Path(item->gameObject()) << ": a flight runs into it";
             }
             EXPECT_TRUE(started) << code << ": no start marker just before the tunnel at " << enter;
             EXPECT_TRUE(ended) << code << ": no end marker just after the tunnel at " << leave;
