@@ -4,6 +4,7 @@
 // what the pieces think they are; a prefab with an unknown kind is refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -30,6 +31,7 @@
 #include "game/world/PieceFormat.h"
 #include "game/world/TerrainController.h"
 #include "game/world/TerrainInformation.h"
+#include "world/HeroFixture.h"
 #include "world/TempContent.h"
 
 namespace fs = std::filesystem;
@@ -296,6 +298,112 @@ TEST_F(ShippedPickupsTest, EachItemPrefabIsTheKindItIsNamedAfter) {
         }
     }
     EXPECT_GE(prefabs, 18);
+}
+
+// The shipped hero's jump, recorded on a flat piece: its collision box at
+// each frame from the swipe up to the landing.
+class ShippedJumpTest : public HeroTest {
+protected:
+    void SetUp() override {
+        HeroTest::SetUp();
+        previousRoot_ = eng::Content::Root();
+        eng::Content::SetRoot(QUORVEX_CONTENT_DIR);
+        RegisterPieceFormat();
+    }
+    void TearDown() override {
+        HeroTest::TearDown();
+        eng::Content::Clear();
+        eng::Content::SetRoot(previousRoot_);
+    }
+    std::vector<eng::shapes::Shape> RecordJump() {
+        eng::GameObject* ground = W().Instantiate(*eng::Content::LoadPrefab("pieces/W15"));   // no obstacles
+        ground->GetComponent<TerrainInformation>()->GetStart();
+        eng::GameObject* o = W().Instantiate(*eng::Content::LoadPrefab("characters/Hero001"));
+        Modules::mainCharacter = o;
+        auto* h = o->GetComponent<HeroController>();
+        h->ReStart();
+        Frames(16);
+        h->CancelInvoke();
+        h->MoveUp(true);
+        std::vector<eng::shapes::Shape> path;
+        const eng::Collider* body = h->myCollider->GetComponent<eng::Collider>();
+        for (int f = 0; f < 200; ++f) {
+            Frames(1);
+            path.push_back(eng::detail::WorldShape(*body));
+            if (f > 4 && h->doneJumpHero && o->position().y < 0.01f) break;
+        }
+        return path;
+    }
+    std::string previousRoot_;
+};
+
+// The coins of an arc follow the hero's jump: at the speed a run starts and
+// at its top speed there is a moment to swipe up at which the hero clears
+// what stands under the arc and passes through every coin of it.
+TEST_F(ShippedJumpTest, EveryCoinArcIsTheJumpOverWhatStandsUnderIt) {
+    const std::vector<eng::shapes::Shape> jump = RecordJump();
+    ASSERT_GT(jump.size(), 20u);
+    float apex = 0;
+    for (const auto& b : jump) apex = std::max(apex, b.min.y);
+    ASSERT_GT(apex, 3.0f) << "the hero did not jump";
+
+    const auto* track = eng::Content::LoadPrefab("world/TerrainManager")->GetComponent<TerrainController>();
+    const auto* pool = eng::Content::LoadPrefab("environments/waterpark")->GetComponent<CreatePoolTerrains>();
+    std::set<std::string> codes;
+    for (int scene : track->listIndexScenesNormal)
+        for (const std::string& c : pool->listSceneTerrain[static_cast<size_t>(scene)].listTerrain) codes.insert(c);
+    const int barrierLayer = eng::Layers::NameToLayer("ZKT-Barrier");
+    int arcs = 0;
+    for (const float speedGame : {0.78f, Modules::maxSpeedGame}) {
+        // World units the track runs in one frame.
+        const float step = track->numEditSpeed * speedGame * kFrame;
+        for (const std::string& code : codes) {
+            eng::GameObject* piece = W().Instantiate(*eng::Content::LoadPrefab("pieces/" + code));
+            piece->SetPosition(eng::Vec3{0, 0, 500});   // away from the recorded hero
+            std::vector<eng::Collider*> obstacles, all;
+            piece->Find("Displays")->GetComponentsInChildren(all, true);
+            for (eng::Collider* c : all)
+                if (!c->isTrigger && c->gameObject()->layer == barrierLayer) obstacles.push_back(c);
+            eng::GameObject* lines = piece->Find("CoinDisplays");
+            for (int i = 0; i < lines->childCount(); ++i) {
+                eng::GameObject* line = lines->GetChild(i);
+                std::set<float> heights;
+                for (int k = 0; k < line->childCount(); ++k) heights.insert(line->GetChild(k)->localPosition.y);
+                if (heights.size() < 3 || *heights.begin() > 0.5f) continue;   // not an arc
+                ++arcs;
+                SCOPED_TRACE(code + "/" + line->name + " at speed " + std::to_string(speedGame));
+                std::vector<eng::shapes::Shape> coins;
+                for (int k = 0; k < line->childCount(); ++k)
+                    if (line->GetChild(k)->localPosition.y > 0.5f)   // the low ones are run through
+                        coins.push_back(eng::detail::WorldShape(*line->GetChild(k)->GetComponent<eng::Collider>()));
+                const float x = coins.front().center.x, from = coins.front().center.z, to = coins.back().center.z;
+                std::vector<eng::shapes::Shape> under;
+                for (const eng::Collider* c : obstacles) {
+                    const eng::shapes::Shape b = eng::detail::WorldShape(*c);
+                    if (b.max.x > x - 1 && b.min.x < x + 1 && b.max.z > from && b.min.z < to) under.push_back(b);
+                }
+                EXPECT_FALSE(under.empty()) << "an arc over nothing";
+                // Swipe up when the hero is at `start`; frame f has it at start + f * step.
+                bool found = false;
+                for (float start = from - 40; start < from + 1 && !found; start += 0.25f) {
+                    std::vector<bool> touched(coins.size(), false);
+                    bool hits = false;
+                    for (size_t f = 0; f < jump.size() && !hits; ++f) {
+                        eng::shapes::Shape hero = jump[f];
+                        hero.Translate(eng::Vec3{x - hero.center.x, 0, start + static_cast<float>(f + 1) * step - hero.center.z});
+                        eng::shapes::Contact contact;
+                        for (const auto& b : under)
+                            hits = hits || (eng::shapes::Collide(hero, b, 0, contact, false) && contact.depth > 0);
+                        for (size_t k = 0; k < coins.size(); ++k)
+                            touched[k] = touched[k] || eng::shapes::Collide(hero, coins[k], 0, contact, false);
+                    }
+                    found = !hits && std::find(touched.begin(), touched.end(), false) == touched.end();
+                }
+                EXPECT_TRUE(found) << "no jump clears the obstacle and takes every coin of the arc";
+            }
+        }
+    }
+    EXPECT_GT(arcs, 0);
 }
 
 class ItemKindContentTest : public TempContentTest {};
