@@ -137,6 +137,33 @@ TEST_F(ShippedPickupsTest, TheNormalTrackCarriesEveryKindOfPickup) {
     EXPECT_GT(highLines, 0) << "no high coin line for a flight";
 }
 
+// A high pickup is there for a flight: the shipped hero flying on a jetpack,
+// a hoverbike or a trampoline passes through it, running or jumping never.
+TEST_F(ShippedPickupsTest, HighPickupsAreAtTheHeightOfEveryFlight) {
+    eng::GameObject* heroObject = eng::Content::LoadPrefab("characters/Hero001");
+    const auto* hero = heroObject->GetComponent<HeroController>();
+    ASSERT_NE(hero, nullptr);
+    const eng::GameObject* volume = heroObject->Find("myCollider");
+    ASSERT_NE(volume, nullptr);
+    // The hero's body from its feet at height 0.
+    const float bodyLow = volume->localPosition.y - volume->localScale.y * 0.5f;
+    const float bodyHigh = volume->localPosition.y + volume->localScale.y * 0.5f;
+    int high = 0;
+    for (const std::string& code : Codes(Track().listIndexScenesNormal)) {
+        for (ItemInformation* item : Items(Piece(code))) {
+            if (!item->heightItem) continue;
+            ++high;
+            const eng::shapes::Shape s = eng::detail::WorldShape(*item->GetComponent<eng::Collider>());
+            for (float flight : {hero->jumpRocketHeight, hero->jumpCableHeight, hero->jumpJumperHeight})
+                EXPECT_TRUE(s.max.y > flight + bodyLow && s.min.y < flight + bodyHigh)
+                    << code << ": " << Path(item->gameObject()) << " spans " << s.min.y << ".." << s.max.y
+                    << ", the hero flies at " << flight;
+            EXPECT_GT(s.min.y, hero->jumpPowerHeight + bodyHigh) << code << ": a jump reaches " << Path(item->gameObject());
+        }
+    }
+    EXPECT_GT(high, 0);
+}
+
 // Power-ups are a rare find: each takes a chance to show, and the track
 // holds many times more coins than power-ups.
 TEST_F(ShippedPickupsTest, PowerUpsAreRarerThanCoins) {
