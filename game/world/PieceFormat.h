@@ -14,8 +14,9 @@
 //     Displays      Obstacle<i>, Item<i>: shown whenever the piece is laid
 //     Insteads      Obstacle<i>Instead, Item<i>Instead: their substitutes
 //     CoinDisplays  CoinLine<i> / Coin<j>; a line with "arc" rises by that
-//                   much half way along (coins over a jump), one with
-//                   "high": true (as a pickup with it) is a flight's only
+//                   much half way along (coins over a jump); a line or a
+//                   pickup with "high": true gets heightItem, shown only
+//                   to a flying hero
 //     CoinInsteads  substitutes that are coin lines
 //     Props         Prop<i>: prefabs that ride with the piece and that the
 //                   piece never hides or resets ("props": the tutorial hurdle)
