@@ -299,7 +299,7 @@ TEST_F(ShippedPickupsTest, TheBonusRoadEndsInARewardBoxInEveryLane) {
 // A piece names a pickup by its kind ("type": "magnet" is items/magnet), so
 // each item prefab must be of the kind it is named after; each is on the
 // item layer with a trigger, and has a model, except the invisible tunnel
-// markers; a gate's camera point is its own child.
+// markers; a gate's camera point is its own child; no kind lacks a prefab.
 TEST_F(ShippedPickupsTest, EachItemPrefabIsTheKindItIsNamedAfter) {
     int prefabs = 0;
     for (const auto& entry : fs::directory_iterator(fs::path(QUORVEX_CONTENT_DIR) / "prefabs/items")) {
@@ -324,7 +324,12 @@ TEST_F(ShippedPickupsTest, EachItemPrefabIsTheKindItIsNamedAfter) {
             EXPECT_GT(item->pointFllow->localPosition.z, 0) << "the camera looks on down the track";
         }
     }
-    EXPECT_GE(prefabs, 18);
+    // Every kind has its prefab, so any kind can be placed on a piece.
+    for (int k = 0; k <= static_cast<int>(TypeItems::WishingStone); ++k) {
+        const std::string kind = eng::EnumName(static_cast<TypeItems>(k));
+        EXPECT_TRUE(fs::exists(fs::path(QUORVEX_CONTENT_DIR) / "prefabs/items" / (kind + ".json"))) << "no prefab for " << kind;
+    }
+    EXPECT_GE(prefabs, static_cast<int>(TypeItems::WishingStone) + 1);
 }
 
 // The shipped hero's jump, recorded on a flat piece: its collision box at
