@@ -24,6 +24,7 @@
 #include "engine/physics/WorldShape.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/runner/BarrierController.h"
+#include "game/runner/CameraController.h"
 #include "game/runner/HeroController.h"
 #include "game/runner/ItemInformation.h"
 #include "game/state/ResourceHolder.h"
@@ -321,7 +322,13 @@ TEST_F(ShippedPickupsTest, EachItemPrefabIsTheKindItIsNamedAfter) {
         if (item->typeItem == TypeItems::nextGate) {
             ASSERT_TRUE(item->pointFllow);
             EXPECT_EQ(item->pointFllow->parent(), o);
-            EXPECT_GT(item->pointFllow->localPosition.z, 0) << "the camera looks on down the track";
+            // The gate is passed with the hero at it; the camera, keeping its
+            // usual offset from the point, must still look down at the hero.
+            const auto* camera = eng::Content::LoadPrefab("world/CameraRig")->GetComponentInChildren<CameraController>(true);
+            ASSERT_NE(camera, nullptr);
+            const eng::Vec3 at = item->pointFllow->localPosition + camera->originPoint;
+            EXPECT_LT(at.z, -2.0f) << "the camera would pass the hero";
+            EXPECT_GT(at.y, 5.0f) << "the camera would drop to the hero's height";
         }
     }
     // Every kind has its prefab, so any kind can be placed on a piece.
