@@ -123,7 +123,7 @@ Json Instance(const std::string& prefab, const std::string& name, const Json& po
 
 // A group of coins from `from` to `to` (inclusive) in one lane.
 Json CoinLine(const PieceReader& r, const Json& j, const std::string& at, const std::string& name, const int* laneDefault) {
-    r.Keys(j, at, {"lane", "from", "to", "step", "height"});
+    r.Keys(j, at, {"lane", "from", "to", "step", "height", "arc", "high"});
     int lane = laneDefault && !r.Find(j, "lane") ? *laneDefault : r.Lane(r.Need(j, "lane", at), at + ".lane");
     double from = r.Z(r.Need(j, "from", at), at + ".from");
     double to = r.Z(r.Need(j, "to", at), at + ".to");
@@ -134,13 +134,34 @@ Json CoinLine(const PieceReader& r, const Json& j, const std::string& at, const 
     }
     double height = 0;
     if (const Json* h = r.Find(j, "height")) height = r.Number(*h, at + ".height");
+    // An arc rises from `height` at both ends to `height` + `arc` half way,
+    // the path of a jump over what stands in the middle.
+    double arc = 0;
+    if (const Json* a = r.Find(j, "arc")) {
+        arc = r.Number(*a, at + ".arc");
+        if (arc <= 0) r.Fail(at + ".arc", "expected a rise above 0, got " + a->dump());
+    }
+    bool high = false;
+    if (const Json* h = r.Find(j, "high")) high = r.Bool(*h, at + ".high");
     if (from > to) r.Fail(at, "from (" + Num(from) + ") is beyond to (" + Num(to) + ")");
+    if (arc > 0 && !(to > from)) r.Fail(at + ".arc", "an arc needs from below to");
 
     Json coins = Json::array();
     // Tolerance so that -25..25 by 5 includes 25 despite rounding.
     const int count = static_cast<int>(std::floor((to - from) / step + 1e-6)) + 1;
-    for (int k = 0; k < count; ++k)
-        coins.push_back(Instance("items/coin", "Coin" + std::to_string(k), Vec(kLaneWidthD * lane, height, from + step * k)));
+    const double mid = (from + to) * 0.5, halfSpan = (to - from) * 0.5;
+    for (int k = 0; k < count; ++k) {
+        const double z = from + step * k;
+        double y = height;
+        if (arc > 0) {
+            const double u = (z - mid) / halfSpan;
+            y += arc * (1 - u * u);
+        }
+        Json coin = Instance("items/coin", "Coin" + std::to_string(k), Vec(kLaneWidthD * lane, y, z));
+        // Only a flying hero sees these: they stay hidden until a flight.
+        if (high) coin["fields"]["ItemInformation"]["heightItem"] = true;
+        coins.push_back(std::move(coin));
+    }
     return Json{{"name", name}, {"children", coins}};
 }
 
@@ -148,7 +169,7 @@ Json CoinLine(const PieceReader& r, const Json& j, const std::string& at, const 
 // replaces when given. Returns the field overrides' component type.
 Json Placed(const PieceReader& r, const Json& j, const std::string& at, const std::string& name, bool isItem,
             const int* laneDefault, const double* zDefault, std::string* componentType) {
-    if (isItem) r.Keys(j, at, {"type", "lane", "z", "percentShow", "height", "instead"});
+    if (isItem) r.Keys(j, at, {"type", "lane", "z", "percentShow", "height", "high", "instead"});
     else r.Keys(j, at, {"prefab", "lane", "z", "percentShow", "instead"});
     std::string prefab = isItem ? "items/" + r.ItemType(r.Need(j, "type", at), at + ".type")
                                 : r.Text(r.Need(j, "prefab", at), at + ".prefab");
@@ -162,6 +183,9 @@ Json Placed(const PieceReader& r, const Json& j, const std::string& at, const st
     *componentType = isItem ? "ItemInformation" : "BarrierController";
     if (const Json* p = r.Find(j, "percentShow"))
         out["fields"][*componentType]["percentShow"] = r.Percent(*p, at + ".percentShow");
+    if (isItem)
+        if (const Json* h = r.Find(j, "high"))
+            if (r.Bool(*h, at + ".high")) out["fields"]["ItemInformation"]["heightItem"] = true;
     return out;
 }
 

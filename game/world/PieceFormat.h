@@ -13,7 +13,10 @@
 //                   hit, a stumble and a bounce back
 //     Displays      Obstacle<i>, Item<i>: shown whenever the piece is laid
 //     Insteads      Obstacle<i>Instead, Item<i>Instead: their substitutes
-//     CoinDisplays  CoinLine<i> / Coin<j>
+//     CoinDisplays  CoinLine<i> / Coin<j>; a line with "arc" rises by that
+//                   much half way along (coins over a jump); a line or a
+//                   pickup with "high": true gets heightItem, shown only
+//                   to a flying hero
 //     CoinInsteads  substitutes that are coin lines
 //     Props         Prop<i>: prefabs that ride with the piece and that the
 //                   piece never hides or resets ("props": the tutorial hurdle)

@@ -313,7 +313,7 @@ TEST(AudioSynth, ContentSoundsAllSynthesise) {
             EXPECT_LE(clip->length, 3.0f) << name;
         }
     }
-    for (const char* needed : {"coin", "swipe", "jump", "crash", "button", "tick", "music"})
+    for (const char* needed : {"coin", "swipe", "jump", "crash", "button", "tick", "music", "road_bonus", "bonus_box"})
         EXPECT_TRUE(names.count(needed)) << "content/sounds/" << needed << ".json is missing";
     eng::Content::Clear();
 }

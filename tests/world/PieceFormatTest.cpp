@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <nlohmann/json.hpp>
@@ -246,6 +247,33 @@ TEST_F(PieceFormatTest, PropsArePlainChildrenThatThePieceNeverResets) {
     EXPECT_TRUE(sign->activeSelf());
 }
 
+// An arc rises from its base at both ends to base + arc half way, evenly
+// on both sides; "high" marks the coins (or the pickup, or a substitute
+// line) as a flight's, and nothing else is marked.
+TEST_F(PieceFormatTest, ArcsRiseHalfWayAndHighLinesAreMarkedForFlights) {
+    const Json out = ExpandPiece(Json::parse(R"({"code": "A01", "length": 60,
+        "coins": [{"lane": 1, "from": -10, "to": 10, "step": 5, "height": 0.5, "arc": 3},
+                  {"lane": 0, "from": 0, "to": 10, "height": 19, "high": true},
+                  {"lane": -1, "from": 0, "to": 10}],
+        "items": [{"type": "magnet", "lane": 0, "z": 20, "height": 19, "high": true,
+                   "instead": {"from": 15, "to": 25, "height": 19, "high": true}},
+                  {"type": "key", "lane": 0, "z": -20, "high": false}]})"), "pieces/A01");
+    const Json& arc = Child(Child(out, "CoinDisplays"), "CoinLine0");
+    std::vector<double> heights;
+    for (const Json& c : arc["children"]) heights.push_back(c["position"][1].get<double>());
+    ASSERT_EQ(heights.size(), 5u);
+    const double expected[] = {0.5, 0.5 + 3 * 0.75, 3.5, 0.5 + 3 * 0.75, 0.5};
+    for (size_t k = 0; k < 5; ++k) EXPECT_NEAR(heights[k], expected[k], 1e-9) << "coin " << k;
+    EXPECT_FALSE(arc["children"][0].contains("fields")) << "an arc is for a jump, not only for flights";
+
+    auto high = [](const Json& o) { return o.contains("fields") && o["fields"]["ItemInformation"].value("heightItem", false); };
+    for (const Json& c : Child(Child(out, "CoinDisplays"), "CoinLine1")["children"]) EXPECT_TRUE(high(c));
+    for (const Json& c : Child(Child(out, "CoinDisplays"), "CoinLine2")["children"]) EXPECT_FALSE(high(c));
+    for (const Json& c : Child(Child(out, "CoinInsteads"), "Item0Instead")["children"]) EXPECT_TRUE(high(c));
+    EXPECT_TRUE(high(Child(Child(out, "Displays"), "Item0")));
+    EXPECT_FALSE(high(Child(Child(out, "Displays"), "Item1")));
+}
+
 TEST_F(PieceFormatTest, BadCompactFormsNameFileAndEntry) {
     struct Row { const char* what; std::string body; std::string expected; };
     auto piece = [](const std::string& extra) { return R"({"code": "A01", "length": 60)" + extra + "}"; };
@@ -293,6 +321,14 @@ TEST_F(PieceFormatTest, BadCompactFormsNameFileAndEntry) {
          "pieces/A01.json: props[0].percentShow: unknown key"},
         {"prop beyond the end", piece(R"(, "props": [{"prefab": "o/a", "lane": 1, "z": -40}])"),
          "pieces/A01.json: props[0].z: -40 is outside the piece"},
+        {"flat arc", piece(R"(, "coins": [{"lane": 0, "from": -5, "to": 5, "arc": 0}])"),
+         "pieces/A01.json: coins[0].arc: expected a rise above 0, got 0"},
+        {"arc of one coin", piece(R"(, "coins": [{"lane": 0, "from": 5, "to": 5, "arc": 2}])"),
+         "pieces/A01.json: coins[0].arc: an arc needs from below to"},
+        {"high as a number", piece(R"(, "coins": [{"lane": 0, "from": 0, "to": 5, "high": 1}])"),
+         "pieces/A01.json: coins[0].high: expected true or false, got 1"},
+        {"high pickup as a name", piece(R"(, "items": [{"type": "magnet", "lane": 0, "z": 0, "high": "yes"}])"),
+         "pieces/A01.json: items[0].high: expected true or false"},
     };
     for (const Row& r : rows) {
         std::string msg = "(no error)";
