@@ -167,18 +167,31 @@ void Autopilot::Decide(HeroController& hero) {
     if (now.dangerTime < dodgeSeconds) {
         // A wall across the lane: go round it, to the side that stays clear longest.
         if (now.dangerKind == Kind::block) {
-            if (best != here) moveTowards(best);
+            if (best != here) {
+                moveTowards(best);
+                ++dodges;
+            }
             return;
         }
         const bool grounded = hero.doneJumpHero && !hero.checkFalling;
-        if (now.dangerKind == Kind::low && now.dangerTime <= jumpSeconds && grounded) hero.MoveUp(true);
-        else if (now.dangerKind == Kind::high && now.dangerTime <= rollSeconds && !hero.isDown) hero.MoveDown(true);
+        if (now.dangerKind == Kind::low && now.dangerTime <= jumpSeconds && grounded) {
+            hero.MoveUp(true);
+            ++jumps;
+        } else if (now.dangerKind == Kind::high && now.dangerTime <= rollSeconds && !hero.isDown) {
+            hero.MoveDown(true);
+            ++rolls;
+        }
         return;
     }
     // Nothing to deal with soon: drift towards coins and pickups, if that lane is as safe.
     if (best == here) return;
     const Lane& l = lanes_[best + 1];
-    if ((l.coins > now.coins + 1 || l.pickups > now.pickups) && l.dangerTime > dodgeSeconds) moveTowards(best);
+    // Not away from a barrier it is about to jump or roll under: it takes those as they come.
+    if ((l.coins > now.coins + 1 || l.pickups > now.pickups) && l.dangerTime > dodgeSeconds &&
+        now.dangerTime > 2 * dodgeSeconds) {
+        moveTowards(best);
+        ++drifts;
+    }
 }
 
 void Autopilot::FollowGuide(HeroController& hero) {
@@ -212,4 +225,5 @@ ENG_REFLECT(Autopilot,
     ENG_FIELD(lookAhead), ENG_FIELD(dodgeSeconds), ENG_FIELD(laneSeconds), ENG_FIELD(jumpSeconds), ENG_FIELD(rollSeconds),
     ENG_FIELD(coinSeconds), ENG_FIELD(stepOver), ENG_FIELD(ducksUnder), ENG_FIELD(tapDelay),
     ENG_STATE(active), ENG_STATE(runs), ENG_STATE(coinsReached),
+    ENG_STATE(dodges), ENG_STATE(jumps), ENG_STATE(rolls), ENG_STATE(drifts),
     ENG_METHOD(Step))

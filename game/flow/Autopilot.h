@@ -37,6 +37,7 @@ public:
     bool active = false;            // on: it plays each frame
     int runs = 0;                   // runs it started with a tap
     int coinsReached = 0;           // coins it was in the lane of, at their depth
+    int dodges = 0, jumps = 0, rolls = 0, drifts = 0;   // swipes made, by what they were for
 
     // One look down the lanes and at most one swipe or tap. Update calls it
     // while active; the benchmark calls it itself, outside the timed frame.

@@ -140,3 +140,22 @@ TEST(AutopilotScenario, BadCallAndAutopilotLinesStopTheScriptWithTheirLineNumber
     ASSERT_EQ(after.exitCode, 0) << after.err;
     EXPECT_NE(after.json.at(0)["Modules.totalCoin"], 55);
 }
+
+TEST(AutopilotScenario, StateNamesTheBalloonAndTheBonusRoadPhase) {
+    struct Row {
+        const char* script;
+        const char* phase;
+    };
+    const Row rows[] = {
+        {"state\n", "none"},
+        {"set Modules.statusGame flyScene\nstate\n", "balloon"},
+        {"set Modules.statusGame bonusEffect\nstate\n", "bonusRoad"},
+        {"set Modules.statusGame play\nset Modules.useBonus true\nstate\n", "bonusRoad"},   // running the road itself
+    };
+    for (const Row& row : rows) {
+        auto r = RunScript(testsupport::TempDir("phase"), row.script, 1);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        ASSERT_EQ(r.json.size(), 1u) << r.out;
+        EXPECT_EQ(r.json[0]["phase"], row.phase) << row.script;
+    }
+}
