@@ -142,8 +142,10 @@ void Autopilot::Decide(HeroController& hero) {
     auto worth = [&](int lane) -> float {
         const int steps = std::abs(lane - here);
         for (int k = 1; k <= steps; ++k) {
+            // Nothing solid alongside, and nothing at all to meet before the hero is across:
+            // a barrier met half-way between lanes cannot be jumped.
             const Lane& l = lanes_[here + (lane > here ? k : -k) + 1];
-            if (l.besideNow || l.blockTime < laneSeconds * static_cast<float>(k) + 0.1f) return -1;
+            if (l.besideNow || l.dangerTime < laneSeconds * static_cast<float>(k) + 0.15f) return -1;
         }
         const Lane& l = lanes_[lane + 1];
         return std::min(l.blockTime, 5.0f) + (l.dangerKind == Kind::none ? 0.3f : 0.0f) + 0.02f * l.coins +
@@ -167,6 +169,8 @@ void Autopilot::Decide(HeroController& hero) {
     if (now.dangerTime < dodgeSeconds) {
         // A wall across the lane: go round it, to the side that stays clear longest.
         if (now.dangerKind == Kind::block) {
+            // Nowhere better yet: the middle lane, from which both sides are open, is.
+            if (best == here && here != 0 && worth(0) >= 0 && lanes_[1].blockTime >= now.blockTime - 0.05f) best = 0;
             if (best != here) {
                 moveTowards(best);
                 ++dodges;
