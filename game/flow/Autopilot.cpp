@@ -138,7 +138,7 @@ void Autopilot::Decide(HeroController& hero) {
     // How good a lane is to be in: the later its first wall the better, an
     // empty lane a little better still, coins and pickups break ties. A lane
     // one or two changes away counts only if every lane on the way can be
-    // crossed: nothing solid alongside, no wall before the hero is through.
+    // crossed (see below).
     auto worth = [&](int lane) -> float {
         const int steps = std::abs(lane - here);
         for (int k = 1; k <= steps; ++k) {
@@ -199,6 +199,15 @@ void Autopilot::Decide(HeroController& hero) {
 }
 
 void Autopilot::FollowGuide(HeroController& hero) {
+    // Last, the hoverboard hint: its button ends the tutorial.
+    if (auto page = PageMainGame::instance) {
+        eng::GameObject* hint = page->PanelHoverBoardTutorial.get();
+        auto* button = hint ? hint->GetComponent<eng::ui::Button>() : nullptr;
+        if (button && button->CanClick()) {
+            button->Click();
+            return;
+        }
+    }
     // The guide shows one swipe at a time; the step number is the swipe.
     if (!Modules::panelGameGuide || !Modules::panelGameGuide->activeInHierarchy()) return;
     switch (Modules::stepGuide) {

@@ -159,3 +159,15 @@ TEST(AutopilotScenario, StateNamesTheBalloonAndTheBonusRoadPhase) {
         EXPECT_EQ(r.json[0]["phase"], row.phase) << row.script;
     }
 }
+
+// On a fresh install the first run is the tutorial, which takes only the
+// swipe its guide shows: the autopilot makes those, presses the hoverboard
+// hint, and the tutorial is done and saved.
+TEST(AutopilotScenario, PlaysTheFirstRunsTutorialThrough) {
+    auto r = RunScript(testsupport::TempDir("pilot_tutorial"),
+                       "wait 40\nget Modules.statusGame\npref GameTutorial\n", 1, true);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(r.json.size(), 2u) << r.out;
+    EXPECT_EQ(r.json[0]["Modules.statusGame"], "play");
+    EXPECT_EQ(r.json[1]["GameTutorial"], 1);
+}
