@@ -13,7 +13,7 @@
 // get/set/state commands. Plain serializable structs are declared with
 // ENG_STRUCT(T) beside the struct and list their fields with
 // ENG_STRUCT_FIELDS in one source file; enums use ENG_ENUM beside the enum;
-// classes of static fields ENG_STATICS with ENG_SFIELD.
+// classes of static fields ENG_STATICS with ENG_SFIELD and ENG_SMETHOD.
 //
 // This header is what a class's header needs (the registry, the field and
 // type records, ENG_ENUM and ENG_STRUCT); the table macros and the JSON
