@@ -29,6 +29,7 @@
 #include "engine/ui/Fonts.h"
 #include "engine/ui/Graphics.h"
 #include "engine/ui/UiSystem.h"
+#include "game/flow/Autopilot.h"
 #include "game/runner/CameraController.h"
 #include "game/runner/EnemyController.h"
 #include "game/runner/HeroController.h"
@@ -103,6 +104,10 @@ bool App::Boot(std::string& error) {
     eng::GameObject* boot = eng::World::Get().CreateGameObject("StartupLoader");
     eng::DontDestroyOnLoad(boot);
     boot->AddComponent<StartupLoader>();
+    // The self-player is always there, off unless asked for, so a script can switch it.
+    eng::GameObject* pilot = eng::World::Get().CreateGameObject("Autopilot");
+    eng::DontDestroyOnLoad(pilot);
+    pilot->AddComponent<Autopilot>()->active = options_.autopilot;
     return true;
 }
 
@@ -315,6 +320,11 @@ eng::Json App::State() const {
                {"guideText", labelText(Modules::GetChildObject(page->panelGameGuide.get(), "TextGuide"))},
                {"hint", uiOnScreen(page->PanelHoverBoardTutorial)}};
     s["hud"] = hud;
+    // The balloon flight and the bonus road, which no single field names.
+    const char* phase = "none";
+    if (Modules::statusGame == StatusGame::flyScene) phase = "balloon";
+    else if (Modules::statusGame == StatusGame::bonusEffect || Modules::useBonus) phase = "bonusRoad";
+    s["phase"] = phase;
     return s;
 }
 
@@ -341,6 +351,10 @@ bool App::Set(const std::string& name, const eng::Json& value, std::string& erro
         return false;
     }
     return true;
+}
+
+void App::SetAutopilot(bool on) {
+    if (auto pilot = Autopilot::instance) pilot->active = on;
 }
 
 int App::RunScript(std::istream& in, std::ostream& out, std::ostream& err) {

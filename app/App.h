@@ -69,6 +69,8 @@ public:
     // its static instance ("TerrainController.instance.runCodeTerrain").
     bool Get(const std::string& name, eng::Json& value, std::string& error) const;
     bool Set(const std::string& name, const eng::Json& value, std::string& error);
+    // Switches the self-player on or off (--autopilot, the script's `autopilot`).
+    void SetAutopilot(bool on);
 
     const Options& options() const { return options_; }
 

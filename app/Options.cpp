@@ -7,7 +7,7 @@ namespace app {
 
 const char* Usage() {
     return "usage: quorvex [--headless] [--data DIR] [--content DIR] [--seed N] [--clock ISO-8601]\n"
-           "               [--dt SECONDS] [--screen WxH] [--script FILE|-]\n";
+           "               [--dt SECONDS] [--screen WxH] [--script FILE|-] [--autopilot]\n";
 }
 
 static bool ParseFloat(const std::string& s, float& out) {
@@ -30,6 +30,8 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
         std::string v;
         if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--autopilot") {
+            o.autopilot = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--data") {

@@ -15,6 +15,7 @@ struct Options {
     int screenWidth = 540;
     int screenHeight = 960;
     std::string script;         // file, "-" for stdin, empty for none
+    bool autopilot = false;     // the game plays itself
     bool help = false;
 };
 

@@ -104,6 +104,7 @@ struct ScriptRunner::Commands {
         size_t args;         // exactly this many words after the name
         const char* usage;   // shown when the count is wrong
         Handler handler;
+        bool orMore = false; // at least `args` words
     };
     static const Row kTable[];
 
@@ -173,6 +174,34 @@ struct ScriptRunner::Commands {
         return {};
     }
     static Outcome Quit(ScriptRunner&, const Line&) { return 0; }
+
+    static Outcome AutopilotOnOff(ScriptRunner& r, const Line& l) {
+        const std::string& v = l.arg(1);
+        if (v != "on" && v != "off") return r.Fail(l.no, "autopilot: expected on or off, got \"" + v + "\"");
+        r.app_.SetAutopilot(v == "on");
+        return {};
+    }
+    // A word as the argument kind wants it: a text or an enum value is the
+    // word itself, even when it looks like a number; the others are read as
+    // `set` reads a value, so a word of the wrong kind is named in the error.
+    static eng::Json ArgumentValue(const Word& w, const eng::MethodArgument* kind) {
+        using K = eng::MethodArgument::Kind;
+        if (kind && (kind->kind == K::text || kind->kind == K::enumeration)) return w.text;
+        return ValueOf(w);
+    }
+    static Outcome Call(ScriptRunner& r, const Line& l) {
+        eng::Component* object = nullptr;
+        std::string error;
+        const eng::MethodInfo* m = eng::FindMethodByName(l.arg(1), object, error);
+        if (!m) return r.Fail(l.no, "call: " + error);
+        std::vector<eng::Json> args;
+        for (size_t i = 2; i < l.words.size(); ++i) {
+            const size_t k = i - 2;
+            args.push_back(ArgumentValue(l.words[i], k < m->arguments.size() ? &m->arguments[k] : nullptr));
+        }
+        if (!m->invoke(object, args, error)) return r.Fail(l.no, "call: " + l.arg(1) + m->Signature() + ": " + error);
+        return {};
+    }
 
     // press, move and tap share their two coordinates.
     static bool Coordinates(ScriptRunner& r, const Line& l, double& x, double& y, Outcome& failed) {
@@ -248,18 +277,6 @@ struct ScriptRunner::Commands {
         r.app_.Frame();
         return {};
     }
-    // A reflected method without arguments on the object's components, as a button binding calls it.
-    static Outcome Call(ScriptRunner& r, const Line& l) {
-        eng::GameObject* o = eng::World::Get().Find(l.arg(1));
-        if (!o) return r.Fail(l.no, "call: no object \"" + l.arg(1) + "\"");
-        std::vector<eng::Component*> targets;
-        for (const auto& c : o->components())
-            if (const eng::MethodInfo* m = c->Type().FindMethod(l.arg(2)); m && !m->takesArgument) targets.push_back(c.get());
-        if (targets.empty()) return r.Fail(l.no, "call: \"" + l.arg(1) + "\" has no method " + l.arg(2) + " without arguments");
-        for (eng::Component* c : targets) eng::CallMethod(c, l.arg(2));
-        r.app_.Frame();
-        return {};
-    }
 };
 
 const ScriptRunner::Commands::Row ScriptRunner::Commands::kTable[] = {
@@ -279,7 +296,8 @@ const ScriptRunner::Commands::Row ScriptRunner::Commands::kTable[] = {
     {"swipe", 1, "swipe left|right|up|down", &Swipe},
     {"key", 1, "key NAME", &Key},
     {"click", 1, "click OBJECT-PATH", &Click},
-    {"call", 2, "call OBJECT-PATH METHOD", &Call},
+    {"autopilot", 1, "autopilot on|off", &AutopilotOnOff},
+    {"call", 1, "call NAME ARGS...", &Call, true},
 };
 
 int ScriptRunner::Run(std::istream& in) {
@@ -301,7 +319,8 @@ int ScriptRunner::Run(std::istream& in) {
         for (const Commands::Row& r : Commands::kTable)
             if (cmd == r.name) row = &r;
         if (!row) return Fail(lineNo, "unknown command \"" + cmd + "\"");
-        if (w.size() - 1 != row->args) return Fail(lineNo, std::string("usage: ") + row->usage);
+        if (row->orMore ? w.size() - 1 < row->args : w.size() - 1 != row->args)
+            return Fail(lineNo, std::string("usage: ") + row->usage);
         if (const Commands::Outcome end = row->handler(*this, Line{lineNo, w})) return *end;
     }
     if (app_.LeftGame()) {

@@ -9,7 +9,7 @@
 
 #include "app/App.h"
 #include "engine/platform/Preferences.h"
-#include "Autopilot.h"
+#include "game/flow/Autopilot.h"
 #include "game/state/Modules.h"
 
 namespace {
@@ -32,9 +32,10 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 
 // One headless frame of a run on the water park: the hero (steered by the
-// autopilot), the chaser and the camera on the streaming, populated track.
-// Only frames of play are timed and counted; a crash, the game over and
-// the next start are stepped untimed.
+// game's autopilot, whose look ahead runs outside the timed part), the
+// chaser and the camera on the streaming, populated track. Only frames of
+// play are timed and counted; a crash, the game over and the next start
+// are stepped untimed.
 static void BM_HeadlessRunFrame(benchmark::State& state) {
     auto dir = std::filesystem::temp_directory_path() / "quorvex-bench";
     std::filesystem::remove_all(dir);
@@ -53,10 +54,13 @@ static void BM_HeadlessRunFrame(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
-    Autopilot pilot;
+    Autopilot* pilot = Autopilot::instance.get();   // made at boot, off: stepped here by hand
+    if (!pilot) {
+        state.SkipWithError("no autopilot");
+        return;
+    }
     for (int i = 0; i < 1200; ++i) {   // into the run, past the first recycles
-        pilot.TapWhenOnMenu();
-        pilot.Steer();
+        pilot->Step();
         game.Frame();
     }
 
@@ -64,11 +68,11 @@ static void BM_HeadlessRunFrame(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         while (Modules::statusGame != StatusGame::play) {
-            pilot.TapWhenOnMenu();
+            pilot->Step();
             game.Frame();
             ++untimed;
         }
-        pilot.Steer();
+        pilot->Step();
         const long long before = allocations.load();
         state.ResumeTiming();
         game.Frame();
@@ -78,7 +82,7 @@ static void BM_HeadlessRunFrame(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["allocs_per_frame"] = benchmark::Counter(static_cast<double>(allocs) / static_cast<double>(frames));
-    state.counters["runs"] = pilot.runs;
+    state.counters["runs"] = pilot->runs;
     state.counters["untimed_frames"] = static_cast<double>(untimed);
     state.counters["speed"] = Modules::speedGame;
 }

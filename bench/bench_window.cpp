@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "Autopilot.h"
+#include "game/flow/Autopilot.h"
 #include "app/App.h"
 #include "engine/core/World.h"
 #include "engine/platform/Preferences.h"
@@ -42,15 +42,13 @@ app::Options BenchOptions(const char* tag, bool headless) {
     return o;
 }
 
-// Start-up, then a run past the first recycles, the autopilot playing.
-bool StartRun(app::App& game, Autopilot& pilot, std::string& error) {
+// Start-up, then a run past the first recycles, the game's autopilot
+// playing inside each frame, as it does for a player who switched it on.
+bool StartRun(app::App& game, std::string& error) {
     eng::Preferences::Get().SetInt("GameTutorial", 1);   // read when the saved game loads
     if (!game.RunUntilReady(error)) return false;
-    for (int i = 0; i < 600; ++i) {
-        pilot.TapWhenOnMenu();
-        pilot.Steer();
-        game.Frame();
-    }
+    game.SetAutopilot(true);
+    for (int i = 0; i < 600; ++i) game.Frame();
     return true;
 }
 
@@ -64,16 +62,13 @@ static void BM_WindowedTrackFrame(benchmark::State& state) {
     OffscreenEnvironment();
     app::App game(BenchOptions("quorvex-bench-window", false));
     std::string error;
-    Autopilot pilot;
-    if (!game.Boot(error) || !game.OpenWindow(error, /*paced=*/false) || !StartRun(game, pilot, error)) {
+    if (!game.Boot(error) || !game.OpenWindow(error, /*paced=*/false) || !StartRun(game, error)) {
         state.SkipWithError(error.c_str());
         return;
     }
     long long frames = 0, drawCalls = 0, instances = 0, triangles = 0;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        pilot.TapWhenOnMenu();
-        pilot.Steer();
         game.Frame();
         glFinish();
         const auto& s = game.renderer()->stats();
@@ -98,8 +93,7 @@ BENCHMARK(BM_WindowedTrackFrame)->Unit(benchmark::kMillisecond)->Iterations(600)
 static void BM_FrameDrawListCpu(benchmark::State& state) {
     app::App game(BenchOptions("quorvex-bench-drawlist", true));
     std::string error;
-    Autopilot pilot;
-    if (!game.Boot(error) || !StartRun(game, pilot, error)) {
+    if (!game.Boot(error) || !StartRun(game, error)) {
         state.SkipWithError(error.c_str());
         return;
     }
@@ -107,8 +101,6 @@ static void BM_FrameDrawListCpu(benchmark::State& state) {
     eng::DrawList2D ui;
     long long drawCalls = 0, frames = 0, uiVertices = 0;
     for (auto _ : state) {
-        pilot.TapWhenOnMenu();
-        pilot.Steer();
         game.Frame();   // the world moves on between measured draws (not timed)
         const auto t0 = std::chrono::steady_clock::now();
         eng::ui::UiSystem::Get().BuildDrawList(ui, 540, 960);

@@ -1,6 +1,7 @@
 #include "engine/core/Reflect.h"
 
 #include <algorithm>
+#include <climits>
 
 #include <nlohmann/json.hpp>
 
@@ -51,6 +52,34 @@ const FieldInfo* StaticTable::FindField(std::string_view n) const {
     return nullptr;
 }
 
+const MethodInfo* StaticTable::FindMethod(std::string_view n) const {
+    for (const auto& m : methods)
+        if (m.name == n) return &m;
+    return nullptr;
+}
+
+std::string MethodArgument::Describe() const {
+    switch (kind) {
+        case Kind::boolean: return "bool";
+        case Kind::integer: return "int";
+        case Kind::number: return "float";
+        case Kind::text: return "string";
+        case Kind::enumeration: break;
+    }
+    std::string out = "one of ";
+    for (size_t i = 0; i < names.size(); ++i) out += (i ? ", " : "") + names[i];
+    return out;
+}
+
+std::string MethodInfo::Signature() const {
+    std::string out = "(";
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const MethodArgument& a = arguments[i];
+        out += (i ? ", " : "") + (a.kind == MethodArgument::Kind::enumeration ? std::string("enum") : a.Describe());
+    }
+    return out + ")";
+}
+
 bool TypeRegistry::Add(std::type_index t, TypeInfo info) {
     auto& r = Reg();
     if (r.byName.count(info.name)) {
@@ -92,7 +121,10 @@ bool RegisterRows(std::type_index type, TypeInfo info, std::initializer_list<Tab
 bool RegisterStatics(const char* name, std::initializer_list<TableRow> rows) {
     StaticTable t;
     t.name = name;
-    t.fields = StructFields(rows);
+    for (const TableRow& row : rows) {
+        if (row.kind == TableRow::Kind::field) t.fields.push_back(BuildField(row));
+        else t.methods.push_back(row.buildMethod(row));
+    }
     return TypeRegistry::AddStatics(std::move(t));
 }
 
@@ -101,6 +133,57 @@ std::vector<FieldInfo> StructFields(std::initializer_list<TableRow> rows) {
     fields.reserve(rows.size());
     for (const TableRow& row : rows) fields.push_back(BuildField(row));
     return fields;
+}
+
+bool ReadPlainArgument(const Json& j, MethodArgument::Kind kind, void* out) {
+    switch (kind) {
+        case MethodArgument::Kind::boolean:
+            if (!j.is_boolean()) return false;
+            *static_cast<bool*>(out) = j.get<bool>();
+            return true;
+        case MethodArgument::Kind::integer:
+            if (!j.is_number_integer()) return false;
+            if (j.get<long long>() < INT32_MIN || j.get<long long>() > INT32_MAX) return false;
+            *static_cast<int*>(out) = j.get<int>();
+            return true;
+        case MethodArgument::Kind::number:
+            if (!j.is_number()) return false;
+            *static_cast<float*>(out) = j.get<float>();
+            return true;
+        case MethodArgument::Kind::text:
+            if (!j.is_string()) return false;
+            *static_cast<std::string*>(out) = j.get<std::string>();
+            return true;
+        case MethodArgument::Kind::enumeration: break;
+    }
+    return false;
+}
+
+bool ReadEnumArgument(const Json& j, const char* const* names, size_t count, size_t& index) {
+    if (j.is_string()) {
+        const std::string& name = j.get_ref<const std::string&>();
+        for (size_t i = 0; i < count; ++i)
+            if (name == names[i]) {
+                index = i;
+                return true;
+            }
+        return false;
+    }
+    // Content written before the names were used gives the index.
+    if (j.is_number_integer() && j.get<long long>() >= 0 && j.get<long long>() < static_cast<long long>(count)) {
+        index = static_cast<size_t>(j.get<long long>());
+        return true;
+    }
+    return false;
+}
+
+std::string ArgumentCountError(size_t expected, size_t got) {
+    auto count = [](size_t n) { return std::to_string(n) + (n == 1 ? " argument" : " arguments"); };
+    return "takes " + count(expected) + ", got " + std::to_string(got);
+}
+
+std::string ArgumentKindError(size_t index, const MethodArgument& expected, const Json& got) {
+    return "argument " + std::to_string(index + 1) + ": expected " + expected.Describe() + ", got " + got.dump();
 }
 }  // namespace detail
 
@@ -171,6 +254,45 @@ const FieldInfo* FindFieldByName(std::string_view name, void*& object, std::stri
     }
     object = c;
     return f;
+}
+
+const MethodInfo* FindMethodByName(std::string_view name, Component*& object, std::string& error) {
+    object = nullptr;
+    const size_t dot = name.find('.');
+    if (dot == std::string_view::npos) {
+        error = "expected Modules.Method or Type.instance.Method, got \"" + std::string(name) + "\"";
+        return nullptr;
+    }
+    const std::string owner(name.substr(0, dot));
+    const std::string_view rest = name.substr(dot + 1);
+    if (const StaticTable* t = TypeRegistry::FindStatics(owner)) {
+        const MethodInfo* m = t->FindMethod(rest);
+        if (!m) error = owner + " has no method \"" + std::string(rest) + "\"";
+        return m;
+    }
+    const TypeInfo* type = TypeRegistry::Find(owner);
+    if (!type) {
+        error = "unknown name \"" + owner + "\"";
+        return nullptr;
+    }
+    constexpr std::string_view through = "instance.";
+    if (rest.substr(0, through.size()) != through || !type->instance) {
+        error = owner + " has no static instance to call through";
+        return nullptr;
+    }
+    const std::string_view method = rest.substr(through.size());
+    const MethodInfo* m = type->FindMethod(method);
+    if (!m) {
+        error = owner + " has no method \"" + std::string(method) + "\"";
+        return nullptr;
+    }
+    Component* c = type->instance();
+    if (!c) {
+        error = owner + ".instance is empty";
+        return nullptr;
+    }
+    object = c;
+    return m;
 }
 
 Json StateFields() {

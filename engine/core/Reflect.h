@@ -13,7 +13,7 @@
 // get/set/state commands. Plain serializable structs are declared with
 // ENG_STRUCT(T) beside the struct and list their fields with
 // ENG_STRUCT_FIELDS in one source file; enums use ENG_ENUM beside the enum;
-// classes of static fields ENG_STATICS with ENG_SFIELD.
+// classes of static fields ENG_STATICS with ENG_SFIELD and ENG_SMETHOD.
 //
 // This header is what a class's header needs (the registry, the field and
 // type records, ENG_ENUM and ENG_STRUCT); the table macros and the JSON
@@ -28,9 +28,15 @@
 // ENG_SSTATE is the same, and ENG_SSAVED(x, "Key") a state field kept in
 // the preference store under that key.
 //
-// Does not: reflect base-class fields automatically, methods with more
-// than one argument, or usage inside an ENG_STRUCT (a struct field takes
-// the usage of the component field that holds it).
+// Methods (ENG_METHOD on a component, ENG_SMETHOD on a table of static
+// fields) take any few arguments of bool, int, float, string and reflected
+// enum types, and may return a value, which is dropped. Calls by name from
+// content (buttons, clip events, delayed steps) pass one argument at most;
+// the automation's `call` passes them all.
+//
+// Does not: reflect base-class fields automatically, overloaded methods,
+// arguments of other types, or usage inside an ENG_STRUCT (a struct field
+// takes the usage of the component field that holds it).
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -124,11 +130,27 @@ void ReadStruct(void* obj, const std::vector<FieldInfo>& fields, const Json& j, 
 
 
 // ---- methods ------------------------------------------------------------
+// What a method argument may be: an enumeration is written by its value's name.
+struct MethodArgument {
+    enum class Kind { boolean, integer, number, text, enumeration } kind = Kind::boolean;
+    std::vector<std::string> names;   // enumeration only: its values in order
+    // "bool", "int", "float", "string" or "one of a, b, c".
+    std::string Describe() const;
+};
+
 struct MethodInfo {
     std::string name;
-    bool takesArgument = false;
-    // Returns false when the argument is missing or of the wrong kind.
+    bool takesArgument = false;   // one argument or more
+    std::vector<MethodArgument> arguments;
+    // The form of calls by name: no argument or one. Returns false when the
+    // argument is missing or of the wrong kind, or the method takes more.
     std::function<bool(Component*, const Json*)> call;
+    // Every argument in order. The count and each kind are checked before
+    // anything is called; on a mismatch nothing happens and it returns false
+    // with the reason in `error`. A static method ignores the component.
+    std::function<bool(Component*, const std::vector<Json>&, std::string& error)> invoke;
+    // "(bool, int)", the argument kinds as Describe writes them.
+    std::string Signature() const;
 };
 
 // ---- types --------------------------------------------------------------
@@ -148,7 +170,9 @@ struct TypeInfo {
 struct StaticTable {
     std::string name;
     std::vector<FieldInfo> fields;
+    std::vector<MethodInfo> methods;   // static functions
     const FieldInfo* FindField(std::string_view n) const;
+    const MethodInfo* FindMethod(std::string_view n) const;
 };
 
 class TypeRegistry {
@@ -184,6 +208,13 @@ Json WriteFields(const Component* c, const TypeInfo& type);
 int PublishByName(const TypeInfo& type, Component& component, std::string_view statics, std::string& error);
 
 const FieldInfo* FindFieldByName(std::string_view name, void*& object, std::string& error);
+
+// A method by the name the automation's `call` uses, resolved as
+// FindFieldByName resolves a field: "Table.Method" for a static function of
+// a table of static fields, "Type.instance.Method" for a method of a
+// one-per-process component. Sets `object` to the component to call it on
+// (nullptr for a static one); on failure returns nullptr with the reason.
+const MethodInfo* FindMethodByName(std::string_view name, Component*& object, std::string& error);
 
 // Every state field of every table of static fields and of every component
 // whose static instance is set, keyed by the name FindFieldByName takes.

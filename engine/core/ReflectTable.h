@@ -7,6 +7,8 @@
 #include <cstring>
 #include <initializer_list>
 #include <map>
+#include <tuple>
+#include <utility>
 #include <type_traits>
 #include <unordered_map>
 
@@ -237,42 +239,125 @@ constexpr TableRow WithUsage(TableRow row, FieldUsage usage, const char* prefKey
     return row;
 }
 
-template <class A> bool ArgFrom(const Json* j, A& out) {
+// ---- method arguments ----
+template <class A> MethodArgument ArgumentOf() {
     using D = std::decay_t<A>;
-    if (!j) return false;
-    if constexpr (std::is_same_v<D, bool>) { if (!j->is_boolean()) return false; out = j->get<bool>(); }
-    else if constexpr (std::is_same_v<D, int>) { if (!j->is_number_integer()) return false; out = j->get<int>(); }
-    else if constexpr (std::is_same_v<D, float>) { if (!j->is_number()) return false; out = j->get<float>(); }
-    else if constexpr (std::is_same_v<D, std::string>) { if (!j->is_string()) return false; out = j->get<std::string>(); }
-    else static_assert(sizeof(D) == 0, "unsupported method argument type");
-    return true;
+    static_assert(!std::is_reference_v<A> || std::is_const_v<std::remove_reference_t<A>>,
+                  "a method argument is passed by value or const reference");
+    MethodArgument a;
+    if constexpr (std::is_same_v<D, bool>) a.kind = MethodArgument::Kind::boolean;
+    else if constexpr (std::is_same_v<D, int>) a.kind = MethodArgument::Kind::integer;
+    else if constexpr (std::is_same_v<D, float>) a.kind = MethodArgument::Kind::number;
+    else if constexpr (std::is_same_v<D, std::string>) a.kind = MethodArgument::Kind::text;
+    else if constexpr (std::is_enum_v<D> && HasEnumNames<D>::value) {
+        a.kind = MethodArgument::Kind::enumeration;
+        for (const char* n : EnumNames<D>::names) a.names.emplace_back(n);
+    } else static_assert(sizeof(D) == 0, "unsupported method argument type");
+    return a;
 }
-template <class C> MethodInfo BuildMethod(const TableRow& row) {
-    const auto fn = LoadPointer<void (C::*)()>(row);
-    return MethodInfo{row.name, false, [fn](Component* c, const Json*) { (static_cast<C*>(c)->*fn)(); return true; }};
+// The type-free halves (Reflect.cpp): a value of a plain kind, an enum
+// value's index, and the messages.
+bool ReadPlainArgument(const Json& j, MethodArgument::Kind kind, void* out);
+bool ReadEnumArgument(const Json& j, const char* const* names, size_t count, size_t& index);
+std::string ArgumentCountError(size_t expected, size_t got);
+std::string ArgumentKindError(size_t index, const MethodArgument& expected, const Json& got);
+
+template <class D> bool ReadArgument(const Json& j, D& out) {
+    if constexpr (std::is_enum_v<D>) {
+        size_t index = 0;
+        if (!ReadEnumArgument(j, EnumNames<D>::names, std::size(EnumNames<D>::names), index)) return false;
+        out = static_cast<D>(index);
+        return true;
+    } else {
+        return ReadPlainArgument(j, ArgumentOf<D>().kind, &out);
+    }
 }
-template <class C, class A> MethodInfo BuildMethodWithArgument(const TableRow& row) {
-    const auto fn = LoadPointer<void (C::*)(A)>(row);
-    return MethodInfo{row.name, true, [fn](Component* c, const Json* j) {
-                          std::decay_t<A> a{};
-                          if (!ArgFrom(j, a)) return false;
-                          (static_cast<C*>(c)->*fn)(a);
-                          return true;
-                      }};
+// Reads every argument into `values`; nothing is called unless all fit.
+template <class... A, size_t... I>
+bool ReadArguments(const std::vector<Json>& args, std::tuple<std::decay_t<A>...>& values, std::string& error,
+                   std::index_sequence<I...>) {
+    if (args.size() != sizeof...(A)) {
+        error = ArgumentCountError(sizeof...(A), args.size());
+        return false;
+    }
+    bool ok = true;
+    ((ok = ok && (ReadArgument(args[I], std::get<I>(values)) ||
+                  (error = ArgumentKindError(I, ArgumentOf<A>(), args[I]), false))),
+     ...);
+    return ok;
 }
-template <class C> TableRow MakeMethod(const char* name, void (C::*fn)()) {
+
+// Both call forms of a method whose arguments are A...; `f(component, values...)` calls it.
+template <class... A, class F> void SetCalls(MethodInfo& m, F f) {
+    m.arguments = {ArgumentOf<A>()...};
+    m.takesArgument = sizeof...(A) > 0;
+    m.invoke = [f](Component* c, const std::vector<Json>& args, std::string& error) {
+        std::tuple<std::decay_t<A>...> values;
+        if (!ReadArguments<A...>(args, values, error, std::index_sequence_for<A...>{})) return false;
+        std::apply([&](auto&... v) { f(c, v...); }, values);
+        return true;
+    };
+    // Without building a list: calls by name run every frame and must not allocate.
+    m.call = [f](Component* c, const Json* j) {
+        if constexpr (sizeof...(A) == 0) {
+            f(c);
+            return true;
+        } else if constexpr (sizeof...(A) == 1) {
+            std::tuple<std::decay_t<A>...> values;
+            if (!j || !ReadArgument(*j, std::get<0>(values))) return false;
+            f(c, std::get<0>(values));
+            return true;
+        } else {
+            return false;
+        }
+    };
+}
+template <class C, class P, class R, class... A> MethodInfo BuildMemberMethod(const TableRow& row) {
+    const auto fn = LoadPointer<P>(row);
+    MethodInfo m;
+    m.name = row.name;
+    SetCalls<A...>(m, [fn](Component* c, auto&... v) { (static_cast<C*>(c)->*fn)(v...); });
+    return m;
+}
+template <class R, class... A> MethodInfo BuildStaticMethod(const TableRow& row) {
+    const auto fn = LoadPointer<R (*)(A...)>(row);
+    MethodInfo m;
+    m.name = row.name;
+    SetCalls<A...>(m, [fn](Component*, auto&... v) { fn(v...); });
+    return m;
+}
+template <class C, class R, class... A> TableRow MakeMethod(const char* name, R (C::*fn)(A...)) {
     TableRow row;
     row.kind = TableRow::Kind::method;
     row.name = name;
-    row.buildMethod = &BuildMethod<C>;
+    row.buildMethod = &BuildMemberMethod<C, R (C::*)(A...), R, A...>;
     StorePointer(row, fn);
     return row;
 }
-template <class C, class A> TableRow MakeMethod(const char* name, void (C::*fn)(A)) {
+template <class C, class R, class... A> TableRow MakeMethod(const char* name, R (C::*fn)(A...) const) {
     TableRow row;
     row.kind = TableRow::Kind::method;
     row.name = name;
-    row.buildMethod = &BuildMethodWithArgument<C, A>;
+    row.buildMethod = &BuildMemberMethod<C, R (C::*)(A...) const, R, A...>;
+    StorePointer(row, fn);
+    return row;
+}
+// A method the class inherits, listed in the derived class's table.
+template <class C, class B, class R, class... A>
+    requires(!std::is_same_v<B, C> && std::is_base_of_v<B, C>)
+TableRow MakeMethod(const char* name, R (B::*fn)(A...)) {
+    return MakeMethod<C, R, A...>(name, static_cast<R (C::*)(A...)>(fn));
+}
+template <class C, class B, class R, class... A>
+    requires(!std::is_same_v<B, C> && std::is_base_of_v<B, C>)
+TableRow MakeMethod(const char* name, R (B::*fn)(A...) const) {
+    return MakeMethod<C, R, A...>(name, static_cast<R (C::*)(A...) const>(fn));
+}
+template <class R, class... A> TableRow MakeStaticMethod(const char* name, R (*fn)(A...)) {
+    TableRow row;
+    row.kind = TableRow::Kind::method;
+    row.name = name;
+    row.buildMethod = &BuildStaticMethod<R, A...>;
     StorePointer(row, fn);
     return row;
 }
@@ -298,6 +383,7 @@ template <class C> bool RegisterType(const char* name, std::initializer_list<Tab
 #define ENG_FIELD(x) ::eng::detail::MakeField(#x, &Self::x)
 #define ENG_METHOD(x) ::eng::detail::MakeMethod<Self>(#x, &Self::x)
 #define ENG_SFIELD(x) ::eng::detail::MakeStaticField(#x, &Self::x)
+#define ENG_SMETHOD(x) ::eng::detail::MakeStaticMethod(#x, &Self::x)
 #define ENG_STATE(x) ::eng::detail::WithUsage(ENG_FIELD(x), ::eng::FieldUsage::state)
 #define ENG_SSTATE(x) ::eng::detail::WithUsage(ENG_SFIELD(x), ::eng::FieldUsage::state)
 #define ENG_SSAVED(x, key) ::eng::detail::WithUsage(ENG_SFIELD(x), ::eng::FieldUsage::state, key)

@@ -150,7 +150,7 @@ CooldownOffer::Offer CooldownSkis::Kind() const {
     ENG_FIELD(secondsCooldown), ENG_FIELD(runProgress), ENG_FIELD(textNumMenu), ENG_FIELD(messageBox),    \
         ENG_STATE(allowClick), ENG_FIELD(textTitle), ENG_FIELD(textInfo), ENG_FIELD(textStatus),         \
         ENG_STATE(adShowKey), ENG_METHOD(ShowMessageBox), ENG_METHOD(UpdateTime),                         \
-        ENG_METHOD(ButtonViewAdsClick), ENG_METHOD(ButtonCloseClick), ::eng::detail::MakeMethod<Self, bool>("CallReward", &Self::CallReward)
+        ENG_METHOD(ButtonViewAdsClick), ENG_METHOD(ButtonCloseClick), ENG_METHOD(CallReward)
 
 ENG_REFLECT(CooldownKey, COOLDOWN_FIELDS, ENG_METHOD(Key))
 ENG_REFLECT(CooldownSkis, COOLDOWN_FIELDS, ENG_METHOD(Skis))

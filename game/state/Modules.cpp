@@ -62,4 +62,9 @@ ENG_STATICS(Modules,
     ENG_SFIELD(maxHoverboard), ENG_SFIELD(maxHeadstart), ENG_SFIELD(maxScorebooster), ENG_SFIELD(timeFarEnemy),
     ENG_SFIELD(speedSlowCollider), ENG_SFIELD(speedAddUseRocket), ENG_SFIELD(rangeReborn), ENG_SFIELD(rangeRunObj),
     ENG_SFIELD(rangeShowCoin), ENG_SFIELD(rangeTakeOff), ENG_SFIELD(rangeHireBack), ENG_SFIELD(timeShowChest),
-    ENG_SFIELD(KTCScenes), ENG_SFIELD(maxPitchCoin), ENG_SFIELD(minPitchCoin), ENG_SFIELD(numChangePith))
+    ENG_SFIELD(KTCScenes), ENG_SFIELD(maxPitchCoin), ENG_SFIELD(minPitchCoin), ENG_SFIELD(numChangePith),
+    // What the automation's `call` may run (the persistence and the run lifecycle).
+    ENG_SMETHOD(SaveScore), ENG_SMETHOD(SaveCoin), ENG_SMETHOD(SaveKey), ENG_SMETHOD(SaveSkis),
+    ENG_SMETHOD(SaveHeadStart), ENG_SMETHOD(SaveScoreBooster), ENG_SMETHOD(SaveSettingValue),
+    ENG_SMETHOD(ResetGame), ENG_SMETHOD(HandleReborn), ENG_SMETHOD(RebornGame), ENG_SMETHOD(RebornWithVideo),
+    ENG_SMETHOD(ClearAreaReborn), ENG_SMETHOD(HandleGameOver), ENG_SMETHOD(RewardKeysSkis))

@@ -138,26 +138,13 @@ TEST(HudPictures, TheBonusBannerAndCoverShowAsTheyShouldAndAClockSetBackKeepsThe
     EXPECT_LT(stampYear, 2999) << "the stamp was set to now";
 }
 
-TEST(HudPictures, CallRunsAMethodOfTheObjectOrSaysWhyNot) {
-    const std::string data = VeteranData("call_errors");
+// The page's own hooks open the free offers for a script (the errors of
+// `call` itself are tested with the script commands).
+TEST(HudPictures, AScriptOpensAFreeOfferThroughThePage) {
+    const std::string data = VeteranData("call_offer");
     ASSERT_FALSE(data.empty());
-    struct Case {
-        const char* script;
-        const char* message;
-    };
-    const Case cases[] = {
-        {"call Nowhere ShowBonusRoadBanner\n", "script:1: call: no object \"Nowhere\""},
-        {"call PageMainGame Fly\n", "script:1: call: \"PageMainGame\" has no method Fly without arguments"},
-        {"call PageMainGame ClickPlayGame\n", "has no method ClickPlayGame without arguments"},
-        {"call PageMainGame\n", "script:1: usage: call OBJECT-PATH METHOD"},
-    };
-    for (const Case& c : cases) {
-        auto r = testsupport::Run({QUORVEX_BINARY, "--headless", "--data", data, "--script", "-"}, c.script);
-        EXPECT_EQ(r.exitCode, 2) << c.script;
-        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.script << " -> " << r.err;
-    }
     auto r = testsupport::Run({QUORVEX_BINARY, "--headless", "--data", data, "--script", "-"},
-                              "call PageMainGame OpenCooldownSkis\nget CooldownSkis.instance.secondsCooldown\n");
+                              "call PageMainGame.instance.OpenCooldownSkis\nframes 1\nget CooldownSkis.instance.secondsCooldown\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     ASSERT_EQ(r.json.size(), 1u) << r.out;
     EXPECT_EQ(r.json[0]["CooldownSkis.instance.secondsCooldown"], 15);
