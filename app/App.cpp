@@ -30,6 +30,7 @@
 #include "engine/ui/Graphics.h"
 #include "engine/ui/UiSystem.h"
 #include "game/flow/Autopilot.h"
+#include "game/screens/PanelShowUseItem.h"
 #include "game/runner/CameraController.h"
 #include "game/runner/EnemyController.h"
 #include "game/runner/HeroController.h"
@@ -254,6 +255,16 @@ eng::Json App::State() const {
                                   {"z", info->gameObject()->position().z},
                                   {"id", info->gameObject()->GetInstanceID()}});
     s["pieces"] = pieces;
+    // The power-ups on, with their timer panels: kind, stacking slot and
+    // physics steps left (a panel already closing counts as still there).
+    eng::Json powerUps = eng::Json::array();
+    if (auto container = Modules::containMesItems)
+        for (int i = 0; i < container->childCount(); ++i)
+            if (auto* panel = container->GetChild(i)->GetComponent<PanelShowUseItem>())
+                powerUps.push_back({{"kind", eng::EnumName(panel->codeItemNow)},
+                                    {"slot", panel->numberSlot},
+                                    {"stepsLeft", std::max(0, panel->totalTime - panel->runTimeCool)}});
+    s["powerUps"] = powerUps;
 
     auto vec = [](const eng::Vec3& v) { return eng::Json::array({v.x, v.y, v.z}); };
     auto labelText = [](const eng::GameObject* o) -> eng::Json {

@@ -680,4 +680,4 @@ ENG_REFLECT(HeroController,
     ENG_METHOD(DisableStunVFX), ENG_METHOD(SetBackObjectFollow), ENG_METHOD(DestroyParachute),
     ENG_METHOD(UseSkis), ENG_METHOD(RW_ForHoverBoard_Clicked), ENG_METHOD(Use_Skis_RWSuccess),
     ENG_METHOD(SetParachute), ENG_METHOD(RemovePowerItem), ENG_METHOD(RemoveXPointItem), ENG_METHOD(UpdateXPoint),
-    ENG_METHOD(ResetItemUse), ENG_METHOD(RemoveEffectItemFly))
+    ENG_METHOD(ResetItemUse), ENG_METHOD(RemoveEffectItemFly), ENG_METHOD(RunFunctionItem))

@@ -153,6 +153,22 @@ void PanelShowUseItem::Update() {
 // ---------------------------------------------------------------------------
 // The store's HUD helpers
 
+void Modules::SetPanelShowItemOfKind(TypeItems codeItem) {
+    // The icons of listIconItem, by the power-up they stand for.
+    int index = -1;
+    switch (codeItem) {
+        case TypeItems::hoverboard: index = 0; break;
+        case TypeItems::sneaker: index = 1; break;
+        case TypeItems::magnet: index = 2; break;
+        case TypeItems::jetpack: index = 3; break;
+        case TypeItems::xpoint: index = 4; break;
+        case TypeItems::hoverbike: index = 5; break;
+        default: break;
+    }
+    const auto& icons = listIconItem;
+    SetPanelShowItem(codeItem, index >= 0 && index < static_cast<int>(icons.size()) ? icons[static_cast<size_t>(index)].get() : nullptr);
+}
+
 void Modules::SetPanelShowItem(TypeItems codeItem, eng::GameObject* icon) {
     std::vector<PanelShowUseItem*> panels;
     PanelShowUseItem::Panels(panels);

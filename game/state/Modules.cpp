@@ -67,4 +67,6 @@ ENG_STATICS(Modules,
     ENG_SMETHOD(SaveScore), ENG_SMETHOD(SaveCoin), ENG_SMETHOD(SaveKey), ENG_SMETHOD(SaveSkis),
     ENG_SMETHOD(SaveHeadStart), ENG_SMETHOD(SaveScoreBooster), ENG_SMETHOD(SaveSettingValue),
     ENG_SMETHOD(ResetGame), ENG_SMETHOD(HandleReborn), ENG_SMETHOD(RebornGame), ENG_SMETHOD(RebornWithVideo),
-    ENG_SMETHOD(ClearAreaReborn), ENG_SMETHOD(HandleGameOver), ENG_SMETHOD(RewardKeysSkis))
+    ENG_SMETHOD(ClearAreaReborn), ENG_SMETHOD(HandleGameOver), ENG_SMETHOD(RewardKeysSkis),
+    // A script names the panel by its kind alone; the icon is the kind's own.
+    ::eng::detail::MakeStaticMethod("SetPanelShowItem", &Modules::SetPanelShowItemOfKind))

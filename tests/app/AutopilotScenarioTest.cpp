@@ -171,3 +171,34 @@ TEST(AutopilotScenario, PlaysTheFirstRunsTutorialThrough) {
     EXPECT_EQ(r.json[0]["Modules.statusGame"], "play");
     EXPECT_EQ(r.json[1]["GameTutorial"], 1);
 }
+
+// The issue's own examples of `call`: power-ups started by name reach the
+// same timers as picked-up ones, and `state` lists them with their panels.
+TEST(CallScenario, PowerUpsStartedByNameTimeTheirPanelsAsInPlay) {
+    const std::string data = VeteranData("call_power_ups");
+    auto r = RunScript(data, ReadFile(QUORVEX_SCENARIOS "/call_power_ups.qvx"), 1);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(r.json.size(), 4u) << r.out;
+    auto steps = [&](size_t i, const char* kind) -> int {
+        for (const auto& p : r.json[i]["powerUps"])
+            if (p["kind"] == kind) return p["stepsLeft"].get<int>();
+        ADD_FAILURE() << "no " << kind << " panel in state " << i << ": " << r.json[i]["powerUps"].dump();
+        return -1;
+    };
+    ASSERT_EQ(r.json[0]["Modules.statusGame"], "play");
+    EXPECT_EQ(r.json[0]["Modules.useMagnet"], true);
+    EXPECT_EQ(r.json[0]["Modules.usePower"], true);
+    // In play both count down, one step per physics step.
+    EXPECT_EQ(steps(0, "magnet") - steps(1, "magnet"), 20);
+    EXPECT_EQ(steps(0, "sneaker") - steps(1, "sneaker"), 20);
+    // During the jetpack flight the sneakers wait; the magnet runs on (1 s).
+    EXPECT_EQ(r.json[2]["Modules.useRocket"], true);
+    EXPECT_EQ(steps(2, "sneaker"), steps(1, "sneaker"));
+    EXPECT_EQ(steps(1, "magnet") - steps(2, "magnet"), 50);
+    EXPECT_GT(steps(2, "jetpack"), 0);
+    // The store's panel by kind alone: the score multiplier's, in the next odd slot.
+    bool xpoint = false;
+    for (const auto& p : r.json[3]["powerUps"])
+        if (p["kind"] == "xpoint") xpoint = p["slot"] == 7;
+    EXPECT_TRUE(xpoint) << r.json[3]["powerUps"].dump();
+}
