@@ -256,7 +256,9 @@ void HeroController::ReturnRunBasic() {
             Modules::statusGame = StatusGame::play;
         } else {
             CallAniNew(aniDriver.get(), T::balloonDriver, true, 1, 0, Modules::maxSpeedAni);
-            // The flight itself starts with the balloon.
+            // Without the clip the pose holds, but the flight and its landing go on.
+            mesAniRunNow = T::balloonDriver;
+            FlyBalloon();
         }
         return;
     }

@@ -123,7 +123,8 @@ void HeroController::OnCollisionEnter(const eng::Collision& collision) {
         case TypeCollider::bottom:
             if (!checkFalling) return;
             if (status == StatusGame::flyScene) {
-                // The balloon's landing (balloonDriver) joins with the balloon.
+                // Only the balloon's drop lands here; the grab and the climb touch nothing.
+                if (mesAniRunNow == TypeAniRun::balloonDriver) LandBalloon(obj);
                 return;
             }
             HandleOnTerrain();
@@ -270,8 +271,8 @@ void HeroController::ColliderWithBarrier(TypeFalling typeDie) {
     if (Modules::statusGame == StatusGame::stop) return;
     eng::Input::Pulse(eng::Input::Haptic::Heavy);
     if (Modules::useBonus) {
-        // A crash on the bonus road drops the hero off it; that sequence
-        // joins with the bonus road itself.
+        // A crash on the bonus road only ends the road.
+        SetDownBonusRoad(1);
         return;
     }
     mesStartJump = false;

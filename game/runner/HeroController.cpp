@@ -105,15 +105,15 @@ void HeroController::Update() {
     RunMoveHero();
     RunJumpHero();
     RunBackHero();
-    // The balloon flight steps here once it exists.
+    RunFlyBalloon();
 
     if (eng::Rigidbody* body = Body(); body && body->IsSleeping()) body->WakeUp();
 
     if (Modules::statusGame != StatusGame::play) return;
     const eng::Vec3 p = gameObject()->position();
     if (Modules::useBonus && p.y < kBonusFallHeight) {
-        // Falling off the bonus road ends it; that sequence joins with the
-        // bonus road itself.
+        // Off the bonus road: that ends the road, not the run.
+        SetDownBonusRoad(0);
         return;
     }
     if (p.y < kOutOfPlayHeight || p.x > kOutOfPlaySide || p.x < -kOutOfPlaySide) {
@@ -388,9 +388,10 @@ void HeroController::SetFallJumpHero() {
         HandleBackHero(0.5f);
         return;
     }
-    // A jetpack or hoverbike stays up while its timer panel runs. The
-    // bonus-road launch has its own apex, which joins with the bonus road.
+    // A jetpack or hoverbike stays up while its timer panel runs.
     if ((Modules::useRocket || Modules::useCable) && FlightPanelRunning()) return;
+    // The bonus-road launch waits up there for the road to run in.
+    if (Modules::statusGame == StatusGame::bonusEffect && !overBonusRoad && HoldBonusApex()) return;
 
     EndStumbleSlow();
     const float dt = eng::Time::deltaTime;
@@ -680,4 +681,6 @@ ENG_REFLECT(HeroController,
     ENG_METHOD(DisableStunVFX), ENG_METHOD(SetBackObjectFollow), ENG_METHOD(DestroyParachute),
     ENG_METHOD(UseSkis), ENG_METHOD(RW_ForHoverBoard_Clicked), ENG_METHOD(Use_Skis_RWSuccess),
     ENG_METHOD(SetParachute), ENG_METHOD(RemovePowerItem), ENG_METHOD(RemoveXPointItem), ENG_METHOD(UpdateXPoint),
-    ENG_METHOD(ResetItemUse), ENG_METHOD(RemoveEffectItemFly), ENG_METHOD(RunFunctionItem))
+    ENG_METHOD(ResetItemUse), ENG_METHOD(RemoveEffectItemFly), ENG_METHOD(RunFunctionItem),
+    ENG_METHOD(SetAniAddBalloon), ENG_METHOD(FlyBalloon), ENG_METHOD(RunFlyBalloon), ENG_METHOD(SetFallBalloon),
+    ENG_METHOD(DestroyBalloon), ENG_METHOD(SetDownBonusRoad), ENG_METHOD(CheckEffectBonusDone))

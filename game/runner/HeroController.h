@@ -9,6 +9,7 @@
 //   HeroAnimation.cpp    which clip plays for what, and the return to running
 //   HeroCollisions.cpp   contacts, stumbles, crashes and the save-me decision
 //   HeroTutorial.cpp     the swipe guide of the first run
+//   HeroBalloonBonus.cpp the balloon flight, the bonus road and its reward box
 #include <string>
 #include <vector>
 
@@ -277,6 +278,27 @@ public:
     void StartBonusRoad(float pointXItems);
     void TakeBonusBox();
 
+    // ---- balloon flight and bonus road (HeroBalloonBonus.cpp) ----
+    // Grab: the flights end, the board is put away, balloonUp plays.
+    void SetAniAddBalloon();
+    // balloonUp has finished: the climb starts.
+    void FlyBalloon();
+    // Each frame while the balloon flies: climb, one scene swap at the top, hang, drop.
+    void RunFlyBalloon();
+    void SetFallBalloon();
+    // The drop touched ground: balloonDown plays and the balloon stays behind on `ground`.
+    void LandBalloon(eng::GameObject* ground);
+    void DestroyBalloon();
+    // The bonus road ends: 0 fell off, 1 crashed, 2 took the reward box. A
+    // second call while the end effect runs is ignored.
+    void SetDownBonusRoad(int typeAni);
+    // Polled every 0.1 s once the road ends: under the full cover the hero goes back to the track.
+    void CheckEffectBonusDone();
+    // The reward kinds a bonus box draws from, uniformly: hoverboards twice as often.
+    static constexpr int kBonusBoxKinds[4] = {1, 2, 3, 2};
+    static constexpr int kBonusBoxAmount = 3;
+    static int DrawBonusBoxKind();
+
     void OnTriggerEnter(eng::Collider* other) override;
 
     void Awake() override;
@@ -334,6 +356,26 @@ private:
     void RequestHoverboardAd();
     void ReportHoverboardAdReward();
     void RemoveShadow();
+    // Balloon and bonus road: the track, the sky items, the camera, the music, the rewards.
+    void SwapTrackScene();
+    void StartBonusTrack();
+    void HideSkyItems();
+    void RaiseCameraOffset(const eng::Vec3& addMore);
+    void ResetCameraOffset();
+    void PlaceCameraOverBonusRoad();
+    void SetMusicMuted(bool muted);
+    void ReportBonusLevel(const char* value);
+    // Pays a reward kind (1 keys, 2 hoverboards, 3 score boosters) of `amount`.
+    void GrantBonusReward(int kind, int amount);
+
+    // The bonus road's own steps.
+    void EndPowerUpsForBonus();
+    // The launch's apex: true while the hero is held up there.
+    bool HoldBonusApex();
+    void OpenBonusCover();
+    bool BonusCoverShowing() const;
+    void ShowHeroMeshes(bool show);
+    void PlayBonusMusic(bool play);
 
     // One clip of a list, drawn uniformly; nullptr for an empty list.
     static eng::AnimationClip* Pick(const ClipList& list);
@@ -354,6 +396,8 @@ private:
 
     // Warnings of missing parts by object and part, once each.
     mutable eng::WarnOnce warn_;
+    // The direct children the bonus cover hid, to show again after the run-in.
+    std::vector<eng::Ref<eng::GameObject>> hiddenForBonus_;
     bool originCaptured_ = false;
     // Scratch lists of the ray and sphere queries, kept between frames.
     std::vector<eng::RaycastHit> hits_;

@@ -16,6 +16,7 @@
 #include "engine/ui/Graphics.h"
 #include "game/screens/PageMainGame.h"
 #include "game/screens/PanelShowUseItem.h"
+#include "game/screens/SoundManager.h"
 #include "game/state/Modules.h"
 #include "game/world/BonusRoadDown.h"
 #include "game/world/HighItemsController.h"
@@ -98,7 +99,84 @@ bool HeroController::FlightPanelRunning() const {
     return false;
 }
 
+// ---- the balloon flight and the bonus road ----
+
+void HeroController::SwapTrackScene() {
+    // Seam: the screen manager holds the track (its TerrianManager) and the
+    // change goes through it once it exists; until then straight to the track.
+    if (auto track = TerrainController::instance) track->SetNewScene(-1);
+}
+
+void HeroController::StartBonusTrack() {
+    // Seam: through the screen manager's TerrianManager once it exists.
+    if (auto track = TerrainController::instance) track->SetBonusScene();
+}
+
+void HeroController::HideSkyItems() {
+    if (auto items = HighItemsController::instance) items->ResetAllItems();
+}
+
+void HeroController::RaiseCameraOffset(const eng::Vec3& addMore) {
+    if (auto camera = CameraController::instance) camera->UpdateDeltaPoint(addMore);
+}
+
+void HeroController::ResetCameraOffset() {
+    if (auto camera = CameraController::instance) camera->ResetDeltaPoint();
+}
+
+void HeroController::PlaceCameraOverBonusRoad() {
+    if (auto camera = CameraController::instance)
+        camera->SetPointAngle(eng::Vec3{0, 19.5f, -5.5f}, eng::Vec3{25, 0, 0}, Modules::timeShowChest, 1.0f);
+}
+
+void HeroController::SetMusicMuted(bool muted) {
+    auto music = SoundManager::instance;
+    if (!music) return;
+    if (muted) music->OFFSound();
+    else music->CheckBGSound();
+}
+
 // ---- parts of the game not built yet ----
+
+void HeroController::ReportBonusLevel(const char*) {
+    // Analytics: the bonus-level event with this value.
+}
+
+void HeroController::GrantBonusReward(int kind, int amount) {
+    // Missions: Modules::BonusMissionsChallenge(kind, "", amount, zero) pays
+    // this and shows its notice. Until it exists the box pays here, by the
+    // same rules, without the notice.
+    switch (kind) {
+        case 1:
+            Modules::totalKey += amount;
+            Modules::SaveKey();
+            eng::Log::Info("bonus box: ", amount, " keys");
+            break;
+        case 2:
+            if (Modules::totalSkis + amount > Modules::maxHoverboard) {
+                GrantBonusReward(3, 10);   // no room on the shelf: score boosters instead
+                return;
+            }
+            Modules::totalSkis += amount;
+            Modules::SaveSkis();
+            eng::Log::Info("bonus box: ", amount, " hoverboards");
+            break;
+        case 3:   // always 8 score boosters, whatever the amount
+            if (Modules::totalScoreBooster + 8 > Modules::maxScorebooster) {
+                Modules::totalCoin += 5000;
+                Modules::SaveCoin();
+                eng::Log::Info("bonus box: 5000 coins");
+                break;
+            }
+            Modules::totalScoreBooster += 8;
+            Modules::SaveScoreBooster();
+            eng::Log::Info("bonus box: 8 score boosters");
+            break;
+        default:
+            break;
+    }
+}
+
 
 void HeroController::ReportPickable(const char*) {
     // Analytics: the pickable-items event with this value.
@@ -128,18 +206,6 @@ void HeroController::RequestHoverboardAd() {
 
 void HeroController::ReportHoverboardAdReward() {
     // Analytics: the rewarded-video success event "hoverboard_hud".
-}
-
-void HeroController::StartBalloonFlight(float) {
-    // Balloon flight: the hero rises with the balloon (myHotAirBalloon).
-}
-
-void HeroController::StartBonusRoad(float) {
-    // Bonus road: the launch onto the bonus road.
-}
-
-void HeroController::TakeBonusBox() {
-    // Bonus road: the reward box at its end.
 }
 
 void HeroController::RemoveShadow() {
