@@ -90,6 +90,8 @@ void HeroController::OnTriggerEnter(eng::Collider* other) {
         case TypeItems::balloon: {
             moveHeroThere();
             if (eng::GameObject* old = myHotAirBalloon.get()) eng::Destroy(old);
+            // The last landing's clean-up would take this balloon with it.
+            CancelInvoke("DestroyBalloon");
             eng::GameObject* balloon = eng::World::Get().Instantiate(*obj, at, nullptr);
             balloon->name = "myHotAirBalloon";
             balloon->SetParent(gameObject(), true);
