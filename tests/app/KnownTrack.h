@@ -16,7 +16,7 @@ namespace {
 // The game's content with the water park's pieces replaced by a short
 // known track: empty pieces, and with `train` a standing train in the
 // middle lane on the fourth piece (150 units ahead of the hero).
-std::string KnownTrack(bool train) {
+inline std::string KnownTrack(bool train) {
     const std::filesystem::path real = QUORVEX_CONTENT_DIR;
     const std::filesystem::path dir = testsupport::TempDir(train ? "train_track" : "empty_track");
     for (const auto& entry : std::filesystem::directory_iterator(real)) {
