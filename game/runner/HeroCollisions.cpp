@@ -281,6 +281,8 @@ void HeroController::ColliderWithBarrier(TypeFalling typeDie) {
     HandleBackHero(1.0f);
 
     CancelInvoke();
+    // That took the clean-up of a balloon left behind with it: the balloon goes now.
+    if (myHotAirBalloon && myHotAirBalloon->parent() != gameObject()) DestroyBalloon();
     EnableStunVFX();
     ShowPauseButton(false);
     RunnerSound::PlayRandom(Modules::DeathSounds);

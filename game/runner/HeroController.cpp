@@ -608,6 +608,9 @@ void HeroController::ReStart() {
     oldPointBefore = start;
     overBonusRoad = false;
     checkFalling = false;
+    // No balloon flight carries over, nor the balloon model of one.
+    mesFlyBalloon = isFlying = false;
+    DestroyBalloon();
     AddForceHero(kSettleForce);
     statusHero = StatusHero::run;
     typeAniRun = TypeAniRun::runNormal;

@@ -294,6 +294,23 @@ TEST_F(BalloonBonusTest, ABalloonTakenSoonAfterALandingReplacesTheOldOneAndKeeps
     EXPECT_EQ(second->parent(), hero->gameObject());
 }
 
+TEST_F(BalloonBonusTest, ACrashSoonAfterALandingStillTakesAwayTheBalloonLeftBehind) {
+    TouchBalloon(0);
+    FlyBalloonThrough();
+    eng::Ref<eng::GameObject> left = hero->myHotAirBalloon;
+    ASSERT_TRUE(left);
+    hero->ColliderWithBarrier(TypeFalling::front);   // the crash cancels the hero's delayed steps
+    Frames(1);
+    EXPECT_FALSE(left) << "it would ride on with its track piece into the next run";
+
+    // A continue does not carry a flight over.
+    Modules::statusGame = StatusGame::play;
+    hero->mesFlyBalloon = hero->isFlying = true;
+    hero->ReStart();
+    EXPECT_FALSE(hero->mesFlyBalloon);
+    EXPECT_FALSE(hero->isFlying);
+}
+
 // ---------------------------------------------------------------------------
 // Bonus road
 
