@@ -38,6 +38,7 @@ public:
     int runs = 0;                   // runs it started with a tap
     int coinsReached = 0;           // coins it was in the lane of, at their depth
     int dodges = 0, jumps = 0, rolls = 0, drifts = 0;   // swipes made, by what they were for
+    int powerUps = 0;               // power-ups that came on while it played (picked up or used)
 
     // One look down the lanes and at most one swipe or tap. Update calls it
     // while active; the benchmark calls it itself, outside the timed frame.
@@ -66,6 +67,7 @@ private:
     void Look(HeroController& hero, float trackSpeed);
     void Decide(HeroController& hero);
     void TapToPlay();
+    void CountPowerUps();
     void FollowGuide(HeroController& hero);
     bool CountedRecently(int id) const;
 
@@ -73,4 +75,6 @@ private:
     std::vector<eng::Collider*> found_;   // scratch of the queries, kept between frames
     std::vector<int> counted_;            // coins already counted, newest last
     double menuSince_ = -1;
+    bool airborne_ = false;               // coming down: it steers for where it lands
+    unsigned powerUpsOn_ = 0;             // which power-ups were on at the last step, one bit each
 };
