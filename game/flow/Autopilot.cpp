@@ -88,12 +88,14 @@ void Autopilot::Look(HeroController& hero, float trackSpeed) {
         const eng::Vec3 lo = eng::BoundsMin(b), hi = eng::BoundsMax(b);
         if (hi.z < kBehind || lo.z > lookAhead) continue;
         const float bottom = lo.y - ground, top = hi.y - ground;
-        if (top <= 0.3f || bottom >= kHeroHeight + 0.2f) continue;   // under the feet or over the head
+        if (top <= 0.3f) continue;   // under the feet
+        // Over the head; coming down, anything up to where the hero is now stands in the way.
+        if (lo.y >= (airborne_ ? feet : ground) + kHeroHeight + 0.2f) continue;
         // A ramp is run up, not dodged.
         if (info->typeBarrier == TypeBarrier::neverFall && std::abs(o->rotation().EulerAngles().x) > 1.0f) continue;
         Kind kind = Kind::block;
         if (top <= stepOver) kind = Kind::low;
-        else if (bottom >= ducksUnder) kind = Kind::high;
+        else if (bottom >= ducksUnder && !airborne_) kind = Kind::high;
         float closing = trackSpeed;
         if (eng::GameObject* parent = info->parentBarrier.get())
             if (auto* train = parent->GetComponent<BarrierController>(); train && train->speedMove < 0)
@@ -193,6 +195,8 @@ void Autopilot::Decide(HeroController& hero) {
             if (best != here) {
                 moveTowards(best);
                 ++dodges;
+            } else if (now.dangerTime < hoverboardSeconds) {
+                UseHoverboard();   // no way round: a hoverboard takes the crash
             }
             return;
         }
@@ -216,6 +220,17 @@ void Autopilot::Decide(HeroController& hero) {
         moveTowards(best);
         ++drifts;
     }
+}
+
+void Autopilot::UseHoverboard() {
+    if (Modules::useSkis || Modules::useRocket || Modules::useCable || Modules::useJumper || Modules::totalSkis < 1)
+        return;
+    auto page = PageMainGame::instance;
+    if (!page) return;
+    // The double tap, as Space pressed twice.
+    page->KeyTap();
+    page->KeyTap();
+    if (Modules::useSkis) ++hoverboards;
 }
 
 void Autopilot::FollowGuide(HeroController& hero) {
@@ -259,4 +274,5 @@ ENG_REFLECT(Autopilot,
     ENG_FIELD(coinSeconds), ENG_FIELD(stepOver), ENG_FIELD(ducksUnder), ENG_FIELD(tapDelay),
     ENG_STATE(active), ENG_STATE(runs), ENG_STATE(coinsReached),
     ENG_STATE(dodges), ENG_STATE(jumps), ENG_STATE(rolls), ENG_STATE(drifts), ENG_STATE(powerUps),
+    ENG_STATE(hoverboards), ENG_FIELD(hoverboardSeconds),
     ENG_METHOD(Step))
