@@ -1,12 +1,13 @@
 // The headless game on a track of coin lines in the middle lane: coins run
 // through are counted as the run goes and their sound rises in pitch. On a
 // track with no coins at all, a jetpack flight collects the coins laid in
-// the sky.
+// the sky, and the autopilot follows them from lane to lane.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "support/RunProcess.h"
 
@@ -99,6 +100,28 @@ TEST(CoinRun, AJetpackFlightCollectsTheSkyCoins) {
     EXPECT_EQ(r.json[1]["Modules.useRocket"], true);
     EXPECT_GE(r.json[2]["Modules.coinPlayer"].get<int>(), 10) << "a lane run of sky coins is 15 to 30";
     EXPECT_EQ(r.json[3]["Modules.statusGame"], "play");
+}
+
+TEST(CoinRun, TheAutopilotFollowsTheSkyCoinsFromLaneToLane) {
+    const std::string content = CoinTrack("[]");
+    const std::string script = ReadFile(std::string(QUORVEX_SCENARIOS) + "/sky_coins_lane_to_lane.qvx");
+    int coins[2] = {0, 0};
+    for (int pilot = 0; pilot < 2; ++pilot) {
+        const std::string data = VeteranData("sky_lanes", content);
+        ASSERT_FALSE(data.empty());
+        std::vector<std::string> args = {QUORVEX_BINARY, "--headless", "--data", data, "--content", content, "--seed", "2"};
+        if (pilot) args.push_back("--autopilot");
+        args.insert(args.end(), {"--script", "-"});
+        auto r = testsupport::Run(args, script);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        ASSERT_EQ(r.json.size(), 2u) << r.out;
+        coins[pilot] = r.json[0]["Modules.coinPlayer"].get<int>();
+        if (pilot) {
+            EXPECT_GE(r.json[1]["Autopilot.instance.drifts"].get<int>(), 1) << "it never left the middle lane";
+        }
+    }
+    EXPECT_GT(coins[0], 0) << "the sky coins start in the middle lane";
+    EXPECT_GE(coins[1], coins[0] + 10) << "following them across takes the next lane run too";
 }
 
 }  // namespace
