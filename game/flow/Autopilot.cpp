@@ -73,8 +73,12 @@ void Autopilot::Look(HeroController& hero, float trackSpeed) {
     // it lands: obstacles are judged from the road, not from the feet in the
     // air. During a jetpack or hoverbike flight the track below does not count.
     const bool flightHeld = Modules::useRocket || Modules::useCable;
-    airborne_ = !flightHeld && (Modules::useJumper || feet > kLandingHeight);
-    const float ground = airborne_ ? 0.0f : feet;
+    const bool grounded = hero.doneJumpHero && !hero.checkFalling;
+    if (grounded && !flightHeld) groundY_ = feet;
+    const bool high = Modules::useJumper || feet > kLandingHeight;
+    airborne_ = !flightHeld && (high || !grounded);
+    // A jump comes down where it took off (a train's roof, the road); from high up, on the road.
+    const float ground = !airborne_ ? feet : high ? 0.0f : std::min(groundY_, feet);
     const eng::Vec3 centre{0, feet, lookAhead * 0.5f};
     const float radius = lookAhead * 0.5f + 20.0f;
 
@@ -211,8 +215,9 @@ void Autopilot::Decide(HeroController& hero) {
         return;
     }
     // Nothing to deal with soon: drift towards coins and pickups, if that lane is as safe.
-    // Not on a trampoline's short hop: the landing comes before a player could see that lane's road.
-    if (best == here || Modules::useJumper) return;
+    // Not in the air (a jump, a trampoline's hop, the fall after a flight): the landing
+    // comes before a player could see that lane's road.
+    if (best == here || airborne_) return;
     const Lane& l = lanes_[best + 1];
     // Not away from a barrier it is about to jump or roll under: it takes those as they come.
     if ((l.coins > now.coins + 1 || l.pickups > now.pickups) && l.dangerTime > dodgeSeconds &&

@@ -81,5 +81,6 @@ private:
     std::vector<int> counted_;            // coins already counted, newest last
     double menuSince_ = -1;
     bool airborne_ = false;               // coming down: it steers for where it lands
+    float groundY_ = 0;                   // height of the feet when last on the ground
     unsigned powerUpsOn_ = 0;             // which power-ups were on at the last step, one bit each
 };
