@@ -64,7 +64,7 @@ static void BM_HeadlessRunFrame(benchmark::State& state) {
         game.Frame();
     }
 
-    long long frames = 0, allocs = 0, untimed = 0;
+    long long frames = 0, allocs = 0, untimed = 0, allocating = 0;
     for (auto _ : state) {
         state.PauseTiming();
         while (Modules::statusGame != StatusGame::play) {
@@ -78,10 +78,15 @@ static void BM_HeadlessRunFrame(benchmark::State& state) {
         game.Frame();
         state.PauseTiming();
         allocs += allocations.load() - before;
+        if (allocations.load() != before) ++allocating;
         ++frames;
         state.ResumeTiming();
     }
     state.counters["allocs_per_frame"] = benchmark::Counter(static_cast<double>(allocs) / static_cast<double>(frames));
+    // Pickups taken, panels opened and coins pulled by a magnet allocate in their
+    // frame; this is the share of frames that allocate at all.
+    state.counters["allocating_frames"] =
+        benchmark::Counter(static_cast<double>(allocating) / static_cast<double>(frames));
     state.counters["runs"] = pilot->runs;
     state.counters["untimed_frames"] = static_cast<double>(untimed);
     state.counters["speed"] = Modules::speedGame;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "engine/core/ReflectTable.h"
 #include "engine/core/World.h"
@@ -21,6 +22,7 @@ constexpr float kHalfLaneReach = 1.3f;   // an obstacle this near a lane's centr
 constexpr float kHeroHeight = 2.0f;
 constexpr float kBehind = -2.0f;         // what is this far behind the hero's middle is past
 constexpr size_t kCountedRoom = 64;
+constexpr float kLandingHeight = 8.0f;   // feet this high off the road: in the air, above any train
 
 HeroController* Hero() {
     eng::GameObject* o = Modules::mainCharacter.get();
@@ -43,6 +45,7 @@ void Autopilot::Update() {
 }
 
 void Autopilot::Step() {
+    CountPowerUps();
     if (Modules::statusGame == StatusGame::menu) {
         TapToPlay();
         return;
@@ -66,6 +69,16 @@ void Autopilot::Look(HeroController& hero, float trackSpeed) {
     for (Lane& l : lanes_) l = Lane{};
     const eng::Vec3 at = hero.gameObject()->position();
     const float feet = at.y;
+    // Coming down from a trampoline or out of a flight, what matters is where
+    // it lands: obstacles are judged from the road, not from the feet in the
+    // air. During a jetpack or hoverbike flight the track below does not count.
+    const bool flightHeld = Modules::useRocket || Modules::useCable;
+    const bool grounded = hero.doneJumpHero && !hero.checkFalling;
+    if (grounded && !flightHeld) groundY_ = feet;
+    const bool high = Modules::useJumper || feet > kLandingHeight;
+    airborne_ = !flightHeld && (high || !grounded);
+    // A jump comes down where it took off (a train's roof, the road); from high up, on the road.
+    const float ground = !airborne_ ? feet : high ? 0.0f : std::min(groundY_, feet);
     const eng::Vec3 centre{0, feet, lookAhead * 0.5f};
     const float radius = lookAhead * 0.5f + 20.0f;
 
@@ -78,13 +91,15 @@ void Autopilot::Look(HeroController& hero, float trackSpeed) {
         const eng::Bounds b = c->bounds();
         const eng::Vec3 lo = eng::BoundsMin(b), hi = eng::BoundsMax(b);
         if (hi.z < kBehind || lo.z > lookAhead) continue;
-        const float bottom = lo.y - feet, top = hi.y - feet;
-        if (top <= 0.3f || bottom >= kHeroHeight + 0.2f) continue;   // under the feet or over the head
+        const float bottom = lo.y - ground, top = hi.y - ground;
+        if (top <= 0.3f) continue;   // under the feet
+        // Over the head; coming down, anything up to where the hero is now stands in the way.
+        if (lo.y >= (airborne_ ? feet : ground) + kHeroHeight + 0.2f) continue;
         // A ramp is run up, not dodged.
         if (info->typeBarrier == TypeBarrier::neverFall && std::abs(o->rotation().EulerAngles().x) > 1.0f) continue;
         Kind kind = Kind::block;
         if (top <= stepOver) kind = Kind::low;
-        else if (bottom >= ducksUnder) kind = Kind::high;
+        else if (bottom >= ducksUnder && !airborne_) kind = Kind::high;
         float closing = trackSpeed;
         if (eng::GameObject* parent = info->parentBarrier.get())
             if (auto* train = parent->GetComponent<BarrierController>(); train && train->speedMove < 0)
@@ -124,6 +139,16 @@ void Autopilot::Look(HeroController& hero, float trackSpeed) {
         if (item->typeItem == TypeItems::coin) ++lanes_[lane + 1].coins;
         else ++lanes_[lane + 1].pickups;
     }
+}
+
+void Autopilot::CountPowerUps() {
+    const bool on[] = {Modules::usePower, Modules::useMagnet, Modules::useRocket, Modules::useCable,
+                       Modules::useJumper, Modules::useXPoint, Modules::useSkis};
+    unsigned now = 0;
+    for (unsigned i = 0; i < std::size(on); ++i)
+        if (on[i]) now |= 1u << i;
+    for (unsigned bits = now & ~powerUpsOn_; bits; bits &= bits - 1) ++powerUps;
+    powerUpsOn_ = now;
 }
 
 bool Autopilot::CountedRecently(int id) const {
@@ -174,6 +199,8 @@ void Autopilot::Decide(HeroController& hero) {
             if (best != here) {
                 moveTowards(best);
                 ++dodges;
+            } else if (now.dangerTime < hoverboardSeconds) {
+                UseHoverboard();   // no way round: a hoverboard takes the crash
             }
             return;
         }
@@ -181,14 +208,16 @@ void Autopilot::Decide(HeroController& hero) {
         if (now.dangerKind == Kind::low && now.dangerTime <= jumpSeconds && grounded) {
             hero.MoveUp(true);
             ++jumps;
-        } else if (now.dangerKind == Kind::high && now.dangerTime <= rollSeconds && !hero.isDown) {
+        } else if (now.dangerKind == Kind::high && now.dangerTime <= rollSeconds && !hero.isDown && !airborne_) {
             hero.MoveDown(true);
             ++rolls;
         }
         return;
     }
     // Nothing to deal with soon: drift towards coins and pickups, if that lane is as safe.
-    if (best == here) return;
+    // Not in the air (a jump, a trampoline's hop, the fall after a flight): the landing
+    // comes before a player could see that lane's road.
+    if (best == here || airborne_) return;
     const Lane& l = lanes_[best + 1];
     // Not away from a barrier it is about to jump or roll under: it takes those as they come.
     if ((l.coins > now.coins + 1 || l.pickups > now.pickups) && l.dangerTime > dodgeSeconds &&
@@ -196,6 +225,17 @@ void Autopilot::Decide(HeroController& hero) {
         moveTowards(best);
         ++drifts;
     }
+}
+
+void Autopilot::UseHoverboard() {
+    if (Modules::useSkis || Modules::useRocket || Modules::useCable || Modules::useJumper || Modules::totalSkis < 1)
+        return;
+    auto page = PageMainGame::instance;
+    if (!page) return;
+    // The double tap, as Space pressed twice.
+    page->KeyTap();
+    page->KeyTap();
+    if (Modules::useSkis) ++hoverboards;
 }
 
 void Autopilot::FollowGuide(HeroController& hero) {
@@ -238,5 +278,6 @@ ENG_REFLECT(Autopilot,
     ENG_FIELD(lookAhead), ENG_FIELD(dodgeSeconds), ENG_FIELD(laneSeconds), ENG_FIELD(jumpSeconds), ENG_FIELD(rollSeconds),
     ENG_FIELD(coinSeconds), ENG_FIELD(stepOver), ENG_FIELD(ducksUnder), ENG_FIELD(tapDelay),
     ENG_STATE(active), ENG_STATE(runs), ENG_STATE(coinsReached),
-    ENG_STATE(dodges), ENG_STATE(jumps), ENG_STATE(rolls), ENG_STATE(drifts),
+    ENG_STATE(dodges), ENG_STATE(jumps), ENG_STATE(rolls), ENG_STATE(drifts), ENG_STATE(powerUps),
+    ENG_STATE(hoverboards), ENG_FIELD(hoverboardSeconds),
     ENG_METHOD(Step))

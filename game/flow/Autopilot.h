@@ -9,8 +9,10 @@
 //
 // It dodges what blocks a lane (a train's front, a high-and-low wall),
 // jumps a low barrier, rolls under a high one, and with nothing to deal
-// with drifts to the lane with the most coins or a pickup ahead. On the
-// first run's guide it makes the swipe the guide shows.
+// with drifts to the lane with the most coins or a pickup ahead (in flight,
+// the sky coins). A wall it cannot get round it meets on a hoverboard from
+// the stock, with the double tap. On the first run's guide it makes the
+// swipe the guide shows.
 #include <vector>
 
 #include "engine/core/Reflect.h"
@@ -32,12 +34,15 @@ public:
     float stepOver = 1.6f;          // an obstacle whose top is this high above the feet is jumped
     float ducksUnder = 1.4f;        // one whose underside is this high above the feet is rolled under
     float tapDelay = 0.5f;          // real seconds on the menu before it taps to play
+    float hoverboardSeconds = 0.4f; // a wall it cannot get round this near: it double-taps for a hoverboard
 
     // ---- what it did (the automation reads these) ----
     bool active = false;            // on: it plays each frame
     int runs = 0;                   // runs it started with a tap
     int coinsReached = 0;           // coins it was in the lane of, at their depth
     int dodges = 0, jumps = 0, rolls = 0, drifts = 0;   // swipes made, by what they were for
+    int powerUps = 0;               // power-ups that came on while it played (picked up or used)
+    int hoverboards = 0;            // hoverboards it started from the stock
 
     // One look down the lanes and at most one swipe or tap. Update calls it
     // while active; the benchmark calls it itself, outside the timed frame.
@@ -66,6 +71,8 @@ private:
     void Look(HeroController& hero, float trackSpeed);
     void Decide(HeroController& hero);
     void TapToPlay();
+    void CountPowerUps();
+    void UseHoverboard();
     void FollowGuide(HeroController& hero);
     bool CountedRecently(int id) const;
 
@@ -73,4 +80,7 @@ private:
     std::vector<eng::Collider*> found_;   // scratch of the queries, kept between frames
     std::vector<int> counted_;            // coins already counted, newest last
     double menuSince_ = -1;
+    bool airborne_ = false;               // coming down: it steers for where it lands
+    float groundY_ = 0;                   // height of the feet when last on the ground
+    unsigned powerUpsOn_ = 0;             // which power-ups were on at the last step, one bit each
 };

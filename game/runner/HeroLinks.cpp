@@ -92,7 +92,7 @@ void HeroController::RemoveProgress(TypeItems codeItem) {
 }
 
 bool HeroController::FlightPanelRunning() const {
-    std::vector<PanelShowUseItem*> panels;
+    static std::vector<PanelShowUseItem*> panels; panels.clear();   // asked every frame of a flight: kept, not reallocated
     PanelShowUseItem::Panels(panels);
     for (PanelShowUseItem* panel : panels)
         if (panel->codeItemNow == TypeItems::jetpack || panel->codeItemNow == TypeItems::hoverbike) return true;

@@ -5,6 +5,7 @@
 // bad line whole, with its line number.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -60,6 +61,26 @@ TEST(AutopilotScenario, KeepsARunGoingForAMinuteWhereDoingNothingCrashes) {
     ASSERT_EQ(idle.json.size(), 4u) << idle.out;
     EXPECT_NE(idle.json[0]["Modules.statusGame"], "play") << "the track has nothing to crash into";
     EXPECT_EQ(idle.json[1]["Autopilot.instance.runs"], 0) << "switched off, it tapped anyway";
+}
+
+// Thousands of frames under several seeds, with the pickups collectable:
+// coins are collected, power-ups come on, and nothing along the way (a
+// pickup, a flight, a crash and the next run) writes a warning or an error.
+TEST(AutopilotScenario, ASoakCollectsCoinsAndPowerUpsWithACleanLog) {
+    const std::string script = ReadFile(QUORVEX_SCENARIOS "/autopilot_soak.qvx");
+    for (unsigned seed : {1u, 2u, 3u, 4u, 5u}) {
+        auto r = RunScript(VeteranData("pilot_soak"), script, seed, true);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        ASSERT_EQ(r.json.size(), 8u) << r.out;
+        int coins = 0;
+        for (size_t i = 0; i < 6; ++i) coins = std::max(coins, r.json[i]["Modules.coinPlayer"].get<int>());
+        EXPECT_GT(coins, 0) << "seed " << seed;
+        EXPECT_GE(r.json[6]["Autopilot.instance.powerUps"].get<int>(), 1) << "seed " << seed;
+        EXPECT_GE(r.json[7]["Autopilot.instance.runs"].get<int>(), 1) << "seed " << seed;
+        std::istringstream log(r.err);
+        for (std::string line; std::getline(log, line);)
+            EXPECT_TRUE(line.rfind("warning:", 0) != 0 && line.rfind("error:", 0) != 0) << "seed " << seed << ": " << line;
+    }
 }
 
 TEST(AutopilotScenario, TheSameSeedPlaysTheSameRun) {

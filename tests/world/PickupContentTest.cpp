@@ -29,6 +29,7 @@
 #include "game/runner/ItemInformation.h"
 #include "game/state/ResourceHolder.h"
 #include "game/world/CreatePoolTerrains.h"
+#include "game/world/HighItemsController.h"
 #include "game/world/PieceFormat.h"
 #include "game/world/TerrainController.h"
 #include "game/world/TerrainInformation.h"
@@ -163,6 +164,36 @@ TEST_F(ShippedPickupsTest, HighPickupsAreAtTheHeightOfEveryFlight) {
         }
     }
     EXPECT_GT(high, 0);
+}
+
+// The coins and power-ups the track lays in the sky during a flight hang
+// where the flying hero's body passes, as the pieces' high pickups do.
+TEST_F(ShippedPickupsTest, SkyCoinsAndPowerUpsAreAtTheHeightOfEveryFlight) {
+    eng::GameObject* heroObject = eng::Content::LoadPrefab("characters/Hero001");
+    const auto* hero = heroObject->GetComponent<HeroController>();
+    ASSERT_NE(hero, nullptr);
+    const eng::GameObject* volume = heroObject->Find("myCollider");
+    ASSERT_NE(volume, nullptr);
+    const float bodyLow = volume->localPosition.y - volume->localScale.y * 0.5f;
+    const float bodyHigh = volume->localPosition.y + volume->localScale.y * 0.5f;
+    eng::GameObject* pool = eng::World::Get().Instantiate(*eng::Content::LoadPrefab("world/PoolOthers"));
+    auto* sky = pool->GetComponent<HighItemsController>();
+    ASSERT_NE(sky, nullptr);
+    std::vector<eng::Ref<eng::GameObject>> laid = sky->listCoins;
+    laid.insert(laid.end(), sky->listItems.begin(), sky->listItems.end());
+    ASSERT_FALSE(laid.empty());
+    for (const auto& ref : laid) {
+        eng::GameObject* o = ref.get();
+        ASSERT_NE(o, nullptr);
+        o->SetActive(true);
+        o->SetPosition(eng::Vec3{0, sky->heighItems, sky->farMaxItems});   // where the controller lays it
+        const auto* collider = o->GetComponent<eng::Collider>();
+        ASSERT_NE(collider, nullptr) << Path(o);
+        const eng::shapes::Shape s = eng::detail::WorldShape(*collider);
+        for (float flight : {hero->jumpRocketHeight, hero->jumpCableHeight, hero->jumpJumperHeight})
+            EXPECT_TRUE(s.max.y > flight + bodyLow && s.min.y < flight + bodyHigh)
+                << Path(o) << " spans " << s.min.y << ".." << s.max.y << ", the hero flies at " << flight;
+    }
 }
 
 // Power-ups are a rare find: each takes a chance to show, and the track
