@@ -16,6 +16,7 @@
 #include <string>
 
 #include "KnownTrack.h"
+#include "support/Picture.h"
 #include "support/RunProcess.h"
 
 namespace {
@@ -23,30 +24,8 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgba;
-    const unsigned char* at(int x, int y) const { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
-};
-
-bool ReadPng(const std::string& path, Picture& out, std::string& error) {
-    png_image img{};
-    img.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&img, path.c_str())) {
-        error = path + ": " + img.message;
-        return false;
-    }
-    img.format = PNG_FORMAT_RGBA;
-    out.width = static_cast<int>(img.width);
-    out.height = static_cast<int>(img.height);
-    out.rgba.resize(PNG_IMAGE_SIZE(img));
-    if (!png_image_finish_read(&img, nullptr, out.rgba.data(), 0, nullptr)) {
-        error = path + ": " + img.message;
-        png_image_free(&img);
-        return false;
-    }
-    return true;
-}
+using testsupport::ReadPng;
+using testsupport::Picture;
 
 // The colours that tell the pictures apart, as the lit scene draws them.
 bool IsBalloon(const unsigned char* p) {   // its pink envelope

@@ -18,6 +18,7 @@
 #include <sstream>
 
 #include "KnownTrack.h"
+#include "support/Picture.h"
 #include "support/RunProcess.h"
 
 namespace {
@@ -27,30 +28,8 @@ namespace fs = std::filesystem;
 const std::vector<std::string> kOffscreen = {"SDL_VIDEODRIVER=offscreen", "MESA_GL_VERSION_OVERRIDE=3.3FC",
                                              "MESA_GLSL_VERSION_OVERRIDE=330", "SDL_AUDIODRIVER=dummy"};
 
-struct Image {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgba;
-    const unsigned char* at(int x, int y) const { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
-};
-
-bool ReadPng(const std::string& path, Image& out, std::string& error) {
-    png_image img{};
-    img.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&img, path.c_str())) {
-        error = path + ": " + img.message;
-        return false;
-    }
-    img.format = PNG_FORMAT_RGBA;
-    out.width = static_cast<int>(img.width);
-    out.height = static_cast<int>(img.height);
-    out.rgba.resize(PNG_IMAGE_SIZE(img));
-    if (!png_image_finish_read(&img, nullptr, out.rgba.data(), 0, nullptr)) {
-        error = path + ": " + img.message;
-        png_image_free(&img);
-        return false;
-    }
-    return true;
-}
+using testsupport::ReadPng;
+using Image = testsupport::Picture;
 
 int Distance(const unsigned char* a, const unsigned char* b) {
     return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
