@@ -223,3 +223,32 @@ TEST(CallScenario, PowerUpsStartedByNameTimeTheirPanelsAsInPlay) {
         if (p["kind"] == "xpoint") xpoint = p["slot"] == 7;
     EXPECT_TRUE(xpoint) << r.json[3]["powerUps"].dump();
 }
+
+// Rules of the power-ups reproduced by a script through `call`, one line of
+// the scenario each (see its header).
+TEST(CallScenario, TheMultiplierTheStockCapsAndTheFlightLaneSnapHoldWhenCalledByName) {
+    const std::string data = VeteranData("call_must_hold");
+    auto r = RunScript(data, ReadFile(QUORVEX_SCENARIOS "/call_must_hold.qvx"), 1);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    struct Row {
+        const char* name;
+        int expected;
+        const char* why;
+    };
+    const Row rows[] = {
+        {"Modules.xPointPlayer", 1, "before any multiplier"},
+        {"Modules.xPointPlayer", 2, "the first multiplier doubles it"},
+        {"Modules.xPointPlayer", 2, "a second one while the first is on changes nothing"},
+        {"Modules.xPointPlayer", 1, "its end takes the doubling off once"},
+        {"Modules.totalSkis", 9999, "hoverboards stop at maxHoverboard"},
+        {"Modules.totalHeadStart", 10, "head starts stop at maxHeadstart"},
+        {"Modules.totalScoreBooster", 7, "score boosters stop at maxScorebooster"},
+        {"HeroController.instance.numberLaneNew", 1, "x 2.6 snaps to lane +1"},
+        {"HeroController.instance.numberLaneNew", 0, "x -1.4 snaps to lane 0"},
+        {"HeroController.instance.numberLaneNew", 1, "x 1.5 rounds to 2: lane +1"},
+        {"HeroController.instance.numberLaneNew", 0, "x 0.5 rounds to 0: lane 0"},
+    };
+    ASSERT_EQ(r.json.size(), std::size(rows)) << r.out;
+    for (size_t i = 0; i < std::size(rows); ++i)
+        EXPECT_EQ(r.json[i][rows[i].name], rows[i].expected) << rows[i].why;
+}
