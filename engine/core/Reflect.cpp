@@ -217,81 +217,81 @@ std::vector<const StaticTable*> TypeRegistry::AllStatics() {
     return out;
 }
 
-const FieldInfo* FindFieldByName(std::string_view name, void*& object, std::string& error) {
-    object = nullptr;
+namespace {
+// "Table.member" or "Type.instance.member": the table, or the type read
+// through its static instance, and the member's name. `what` names the
+// member kind in messages ("field", "method"), `use` what the instance is
+// for ("read", "call").
+struct NamedOwner {
+    std::string owner;
+    const StaticTable* table = nullptr;
+    const TypeInfo* type = nullptr;
+    std::string_view member;
+};
+bool ResolveOwner(std::string_view name, const char* what, const char* use, NamedOwner& out, std::string& error) {
     const size_t dot = name.find('.');
     if (dot == std::string_view::npos) {
-        error = "expected Modules.field or Type.instance.field, got \"" + std::string(name) + "\"";
-        return nullptr;
+        error = std::string("expected Modules.") + what + " or Type.instance." + what + ", got \"" + std::string(name) + "\"";
+        return false;
     }
-    const std::string owner(name.substr(0, dot));
+    out.owner = std::string(name.substr(0, dot));
     const std::string_view rest = name.substr(dot + 1);
-    if (const StaticTable* t = TypeRegistry::FindStatics(owner)) {
-        const FieldInfo* f = t->FindField(rest);
-        if (!f) error = owner + " has no field \"" + std::string(rest) + "\"";
-        return f;
+    if ((out.table = TypeRegistry::FindStatics(out.owner))) {
+        out.member = rest;
+        return true;
     }
-    const TypeInfo* type = TypeRegistry::Find(owner);
-    if (!type) {
-        error = "unknown name \"" + owner + "\"";
-        return nullptr;
+    out.type = TypeRegistry::Find(out.owner);
+    if (!out.type) {
+        error = "unknown name \"" + out.owner + "\"";
+        return false;
     }
     constexpr std::string_view through = "instance.";
-    if (rest.substr(0, through.size()) != through || !type->instance) {
-        error = owner + " has no static instance to read through";
-        return nullptr;
+    if (rest.substr(0, through.size()) != through || !out.type->instance) {
+        error = out.owner + " has no static instance to " + use + " through";
+        return false;
     }
-    const std::string_view field = rest.substr(through.size());
-    Component* c = type->instance();
-    if (!c) {
-        error = owner + ".instance is empty";
-        return nullptr;
+    out.member = rest.substr(through.size());
+    return true;
+}
+}  // namespace
+
+const FieldInfo* FindFieldByName(std::string_view name, void*& object, std::string& error) {
+    object = nullptr;
+    NamedOwner n;
+    if (!ResolveOwner(name, "field", "read", n, error)) return nullptr;
+    const FieldInfo* f = nullptr;
+    if (n.table) {
+        f = n.table->FindField(n.member);
+    } else {
+        Component* c = n.type->instance();
+        if (!c) {
+            error = n.owner + ".instance is empty";
+            return nullptr;
+        }
+        f = n.type->FindField(n.member);
+        if (f) object = c;
     }
-    const FieldInfo* f = type->FindField(field);
-    if (!f) {
-        error = owner + " has no field \"" + std::string(field) + "\"";
-        return nullptr;
-    }
-    object = c;
+    if (!f) error = n.owner + " has no field \"" + std::string(n.member) + "\"";
     return f;
 }
 
 const MethodInfo* FindMethodByName(std::string_view name, Component*& object, std::string& error) {
     object = nullptr;
-    const size_t dot = name.find('.');
-    if (dot == std::string_view::npos) {
-        error = "expected Modules.Method or Type.instance.Method, got \"" + std::string(name) + "\"";
-        return nullptr;
-    }
-    const std::string owner(name.substr(0, dot));
-    const std::string_view rest = name.substr(dot + 1);
-    if (const StaticTable* t = TypeRegistry::FindStatics(owner)) {
-        const MethodInfo* m = t->FindMethod(rest);
-        if (!m) error = owner + " has no method \"" + std::string(rest) + "\"";
-        return m;
-    }
-    const TypeInfo* type = TypeRegistry::Find(owner);
-    if (!type) {
-        error = "unknown name \"" + owner + "\"";
-        return nullptr;
-    }
-    constexpr std::string_view through = "instance.";
-    if (rest.substr(0, through.size()) != through || !type->instance) {
-        error = owner + " has no static instance to call through";
-        return nullptr;
-    }
-    const std::string_view method = rest.substr(through.size());
-    const MethodInfo* m = type->FindMethod(method);
+    NamedOwner n;
+    if (!ResolveOwner(name, "Method", "call", n, error)) return nullptr;
+    const MethodInfo* m = n.table ? n.table->FindMethod(n.member) : n.type->FindMethod(n.member);
     if (!m) {
-        error = owner + " has no method \"" + std::string(method) + "\"";
+        error = n.owner + " has no method \"" + std::string(n.member) + "\"";
         return nullptr;
     }
-    Component* c = type->instance();
-    if (!c) {
-        error = owner + ".instance is empty";
-        return nullptr;
+    if (n.type) {
+        Component* c = n.type->instance();
+        if (!c) {
+            error = n.owner + ".instance is empty";
+            return nullptr;
+        }
+        object = c;
     }
-    object = c;
     return m;
 }
 

@@ -324,7 +324,6 @@ private:
     void MountSkis();
     // A copy of a power-up template on this character's bone, or null (warned once).
     eng::GameObject* AttachModel(eng::GameObject* itemAdd, const std::string& nameItem, bool autoScale);
-    void ShowTimerPanel(TypeItems codeItem, int iconIndex);
     void LaneChangeFrozen();
     static void EndStumbleSlow();
     eng::Vec3 LaneCentre(int lane) const;

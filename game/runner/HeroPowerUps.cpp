@@ -156,14 +156,14 @@ void HeroController::RunFunctionItem(TypeItems codeItem, float pointXItems, bool
                 AttachModel(Modules::itemShoeRight.get(), "ShoeRight", true);
             }
             Modules::usePower = true;
-            ShowTimerPanel(TypeItems::sneaker, 1);
+            Modules::SetPanelShowItemOfKind(TypeItems::sneaker);
             break;
         case TypeItems::magnet:
             ReportPickable("use_magnet");
             PlayPick();
             if (!Modules::useMagnet) AttachModel(Modules::itemMagnet.get(), "Magnet", true);
             Modules::useMagnet = true;
-            ShowTimerPanel(TypeItems::magnet, 2);
+            Modules::SetPanelShowItemOfKind(TypeItems::magnet);
             SetAniAddMagnet();
             break;
         case TypeItems::jetpack:
@@ -193,7 +193,7 @@ void HeroController::RunFunctionItem(TypeItems codeItem, float pointXItems, bool
                 Invoke("UpdateXPoint", 0.3f);
             }
             Modules::useXPoint = true;
-            ShowTimerPanel(TypeItems::xpoint, 4);
+            Modules::SetPanelShowItemOfKind(TypeItems::xpoint);
             break;
         case TypeItems::hoverboard:
             ReportPickable("get_hover_board");
@@ -277,13 +277,6 @@ eng::GameObject* HeroController::AttachModel(eng::GameObject* itemAdd, const std
     return nullptr;
 }
 
-void HeroController::ShowTimerPanel(TypeItems codeItem, int iconIndex) {
-    const auto& icons = Modules::listIconItem;
-    eng::GameObject* icon =
-        iconIndex >= 0 && iconIndex < static_cast<int>(icons.size()) ? icons[static_cast<size_t>(iconIndex)].get() : nullptr;
-    Modules::SetPanelShowItem(codeItem, icon);
-}
-
 // ---------------------------------------------------------------------------
 // Flights
 
@@ -306,10 +299,10 @@ void HeroController::StartFlight(TypeItems codeItem, float pointXItems, float sp
     Modules::distanceEnemy = 2;
     if (codeItem == TypeItems::jetpack) {
         Modules::useRocket = true;
-        ShowTimerPanel(TypeItems::jetpack, 3);
+        Modules::SetPanelShowItemOfKind(TypeItems::jetpack);
     } else if (codeItem == TypeItems::hoverbike) {
         Modules::useCable = true;
-        ShowTimerPanel(TypeItems::hoverbike, 5);
+        Modules::SetPanelShowItemOfKind(TypeItems::hoverbike);
     } else {
         Modules::useJumper = true;
     }
@@ -441,7 +434,7 @@ void HeroController::ResetItemUse() {
 
 void HeroController::StartSkis() {
     Modules::PlayAudioClipFree(Modules::audioUpSkis, false);
-    ShowTimerPanel(TypeItems::hoverboard, 0);
+    Modules::SetPanelShowItemOfKind(TypeItems::hoverboard);
     Modules::useSkis = true;
 }
 

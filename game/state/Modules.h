@@ -328,7 +328,7 @@ public:
     // ---- in-run feedback (defined with the HUD) ----
     // Starts, or restarts, the timer panel of a power-up.
     static void SetPanelShowItem(TypeItems codeItem, eng::GameObject* icon);
-    // The same with the power-up's own icon of listIconItem (for scripts).
+    // The same with the power-up's own icon of listIconItem.
     static void SetPanelShowItemOfKind(TypeItems codeItem);
     // A "+N" pop-up at `location` under `parent`, gone after `timeDestroy` seconds.
     static void ShowPanelEffectAddPoint(int pointAdd, eng::Vec3 location, eng::GameObject* parent, float timeDestroy);

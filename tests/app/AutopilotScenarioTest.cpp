@@ -10,19 +10,14 @@
 #include <sstream>
 #include <string>
 
+#include "KnownTrack.h"
 #include "support/RunProcess.h"
 
 namespace {
 
-using nlohmann::json;
+using testsupport::ReadFile;
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream f(path);
-    EXPECT_TRUE(f) << "cannot read " << path;
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+using nlohmann::json;
 
 testsupport::ProcessResult RunScript(const std::string& data, const std::string& script, unsigned seed,
                                      bool autopilot = false) {
@@ -30,15 +25,6 @@ testsupport::ProcessResult RunScript(const std::string& data, const std::string&
     if (autopilot) args.push_back("--autopilot");
     args.insert(args.end(), {"--script", "-"});
     return testsupport::Run(args, script);
-}
-
-// A data folder past the first-run tutorial, as a returning player's.
-std::string VeteranData(const std::string& tag) {
-    const std::string data = testsupport::TempDir(tag);
-    auto r = testsupport::Run({QUORVEX_BINARY, "--headless", "--data", data, "--script", "-"},
-                              "setpref GameTutorial int 1\nquit\n");
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    return data;
 }
 
 }  // namespace

@@ -7,8 +7,6 @@
 // the bonus tiles, and the water park (not the bonus road) after it.
 #include <gtest/gtest.h>
 
-#include <png.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -20,6 +18,9 @@
 #include "support/RunProcess.h"
 
 namespace {
+
+using testsupport::ReadFile;
+using testsupport::NoGl;
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -53,37 +54,13 @@ template <class F> double LowerHalf(const Picture& img, F is) {
     return Share(img, 0, img.height * 55 / 100, img.width, img.height, is);
 }
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream f(path);
-    EXPECT_TRUE(f) << "cannot read " << path;
-    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
-
-bool NoGl(const testsupport::ProcessResult& r) {
-    if (r.exitCode == 0) return false;
-    for (const char* m : {"quorvex: no display available (", "quorvex: cannot open the game window (",
-                          "quorvex: cannot create an OpenGL 3.3 core context ("})
-        if (r.err.find(m) != std::string::npos) return true;
-    return false;
-}
-
 // The game's content with the water park's scenes replaced by a short known
 // track: a balloon on the middle lane of every other piece of the first
 // scene, one bonus-road pickup on the middle lane of the second, empty
 // pieces between, and the game's own bonus road.
 std::string BalloonTrack() {
     const fs::path real = QUORVEX_CONTENT_DIR;
-    const fs::path dir = testsupport::TempDir("balloon_track");
-    for (const auto& entry : fs::directory_iterator(real)) {
-        const std::string name = entry.path().filename().string();
-        if (name == "pieces" || name == "prefabs") continue;
-        fs::create_directory_symlink(entry.path(), dir / name);
-    }
-    fs::create_directories(dir / "prefabs" / "environments");
-    for (const auto& entry : fs::directory_iterator(real / "prefabs"))
-        if (entry.path().filename() != "environments")
-            fs::create_directory_symlink(entry.path(), dir / "prefabs" / entry.path().filename());
-    fs::create_directories(dir / "pieces");
+    const fs::path dir = ContentWithOwnTrack("balloon_track");
     std::vector<std::string> codes;
     for (int i = 0; i < 13; ++i) codes.push_back(std::string("E").append(std::to_string(i)));
     auto piece = [&](const std::string& code, const std::string& items) {

@@ -9,9 +9,12 @@
 #include <sstream>
 #include <vector>
 
+#include "KnownTrack.h"
 #include "support/RunProcess.h"
 
 namespace {
+
+using testsupport::ReadFile;
 
 namespace fs = std::filesystem;
 
@@ -19,18 +22,7 @@ namespace fs = std::filesystem;
 // carry one coin line the whole length of the middle lane, or with `coins`
 // the given coin lines.
 std::string CoinTrack(const std::string& coins = R"([{"lane": 0, "from": -20, "to": 20}])") {
-    const fs::path real = QUORVEX_CONTENT_DIR;
-    const fs::path dir = testsupport::TempDir("coin_track");
-    for (const auto& entry : fs::directory_iterator(real)) {
-        const std::string name = entry.path().filename().string();
-        if (name == "pieces" || name == "prefabs") continue;
-        fs::create_directory_symlink(entry.path(), dir / name);
-    }
-    fs::create_directories(dir / "prefabs" / "environments");
-    for (const auto& entry : fs::directory_iterator(real / "prefabs"))
-        if (entry.path().filename() != "environments")
-            fs::create_directory_symlink(entry.path(), dir / "prefabs" / entry.path().filename());
-    fs::create_directories(dir / "pieces");
+    const fs::path dir = ContentWithOwnTrack("coin_track");
     std::string pieces, codes;
     for (int i = 0; i < 8; ++i) {
         const std::string code = std::string("C").append(std::to_string(i));
@@ -46,23 +38,6 @@ std::string CoinTrack(const std::string& coins = R"([{"lane": 0, "from": -20, "t
         << R"({"name": "Environment_WaterPark", "components": [{"type": "CreatePoolTerrains", "listTypeTerrain": [)"
         << pieces << R"(], "listSceneTerrain": [{"listTerrain": [)" << codes << "]}]}]}";
     return dir.string();
-}
-
-// A data folder of a player past the tutorial.
-std::string VeteranData(const std::string& tag, const std::string& content) {
-    const std::string data = testsupport::TempDir(tag);
-    auto r = testsupport::Run({QUORVEX_BINARY, "--headless", "--data", data, "--content", content, "--script", "-"},
-                              "setpref GameTutorial int 1\nquit\n");
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    return r.exitCode == 0 ? data : "";
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream f(path);
-    EXPECT_TRUE(f) << "cannot read " << path;
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
 }
 
 TEST(CoinRun, CoinsRunThroughAreCountedAndTheirSoundRises) {

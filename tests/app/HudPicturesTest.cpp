@@ -5,8 +5,6 @@
 // gone again after it folds away.
 #include <gtest/gtest.h>
 
-#include <png.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -17,6 +15,9 @@
 #include "support/RunProcess.h"
 
 namespace {
+
+using testsupport::ReadFile;
+using testsupport::NoGl;
 
 namespace fs = std::filesystem;
 
@@ -38,20 +39,6 @@ double CoverShare(const Picture& img, double y0, double y1) {
         for (int x = 0; x < img.width; x += 2, ++all)
             if (IsCover(img.at(x, y))) ++in;
     return all ? static_cast<double>(in) / all : 0;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream f(path);
-    EXPECT_TRUE(f) << "cannot read " << path;
-    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
-
-bool NoGl(const testsupport::ProcessResult& r) {
-    if (r.exitCode == 0) return false;
-    for (const char* m : {"quorvex: no display available (", "quorvex: cannot open the game window (",
-                          "quorvex: cannot create an OpenGL 3.3 core context ("})
-        if (r.err.find(m) != std::string::npos) return true;
-    return false;
 }
 
 }  // namespace

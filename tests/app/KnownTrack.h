@@ -13,12 +13,12 @@
 
 namespace {
 
-// The game's content with the water park's pieces replaced by a short
-// known track: empty pieces, and with `train` a standing train in the
-// middle lane on the fourth piece (150 units ahead of the hero).
-inline std::string KnownTrack(bool train) {
+// A content folder (named by `tag`) that links everything of the game's
+// content but its pieces and its environments (the scenes), with empty
+// "pieces" and "prefabs/environments" folders for a test to fill.
+inline std::filesystem::path ContentWithOwnTrack(const std::string& tag) {
     const std::filesystem::path real = QUORVEX_CONTENT_DIR;
-    const std::filesystem::path dir = testsupport::TempDir(train ? "train_track" : "empty_track");
+    const std::filesystem::path dir = testsupport::TempDir(tag);
     for (const auto& entry : std::filesystem::directory_iterator(real)) {
         const std::string name = entry.path().filename().string();
         if (name == "pieces" || name == "prefabs") continue;
@@ -29,6 +29,15 @@ inline std::string KnownTrack(bool train) {
         if (entry.path().filename() != "environments")
             std::filesystem::create_directory_symlink(entry.path(), dir / "prefabs" / entry.path().filename());
     std::filesystem::create_directories(dir / "pieces");
+    return dir;
+}
+
+// The game's content with the water park's pieces replaced by a short
+// known track: empty pieces, and with `train` a standing train in the
+// middle lane on the fourth piece (150 units ahead of the hero).
+inline std::string KnownTrack(bool train) {
+    const std::filesystem::path real = QUORVEX_CONTENT_DIR;
+    const std::filesystem::path dir = ContentWithOwnTrack(train ? "train_track" : "empty_track");
     // Different empty pieces, more than half a minute of running passes,
     // so a piece seen again is not one laid before.
     constexpr int kEmpty = 24;

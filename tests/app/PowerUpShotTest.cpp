@@ -5,13 +5,13 @@
 // the picture stays in build/screenshots/ for people to look at.
 #include <gtest/gtest.h>
 
-#include <png.h>
-
 #include <cstdlib>
+#include <memory>
 #include <filesystem>
 #include <sstream>
 
 #include "KnownTrack.h"
+#include "support/Picture.h"
 #include "app/App.h"
 #include "game/runner/HeroController.h"
 #include "game/state/Modules.h"
@@ -20,21 +20,35 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgba;
-    const unsigned char* at(int x, int y) const { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
-};
+using testsupport::Picture;
 
-bool ReadPng(const std::string& path, Picture& out) {
-    png_image img{};
-    img.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&img, path.c_str())) return false;
-    img.format = PNG_FORMAT_RGBA;
-    out.width = static_cast<int>(img.width);
-    out.height = static_cast<int>(img.height);
-    out.rgba.resize(PNG_IMAGE_SIZE(img));
-    return png_image_finish_read(&img, nullptr, out.rgba.data(), 0, nullptr) != 0;
+// The game in this process, in the offscreen window: a veteran's run on the
+// known track. Null with `skip` set when no GL context can be had here.
+std::unique_ptr<app::App> OpenGame(const std::string& tag, std::string& skip) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("MESA_GL_VERSION_OVERRIDE", "3.3FC", 1);
+    setenv("MESA_GLSL_VERSION_OVERRIDE", "330", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const std::string data = VeteranData(tag, KnownTrack(false));
+    if (data.empty()) {
+        ADD_FAILURE() << "no veteran data for " << tag;
+        return nullptr;
+    }
+    app::Options options;
+    options.dataDir = data;
+    options.contentDir = KnownTrack(false);
+    options.seed = 5;
+    auto game = std::make_unique<app::App>(options);
+    std::string error;
+    if (!game->Boot(error)) {
+        ADD_FAILURE() << error;
+        return nullptr;
+    }
+    if (!game->OpenWindow(error, false)) {
+        skip = "no GL here: " + error;
+        return nullptr;
+    }
+    return game;
 }
 
 // Rows in [y0, y1) of columns [x0, x1) holding at least `minRun` pixels
@@ -61,23 +75,12 @@ int Script(app::App& game, const std::string& text) {
 }
 
 TEST(PowerUpShot, AMagnetAndAJetpackShowTwoTimerPanelsAndTheirModels) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("MESA_GL_VERSION_OVERRIDE", "3.3FC", 1);
-    setenv("MESA_GLSL_VERSION_OVERRIDE", "330", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    const std::string data = VeteranData("powerup_shot", KnownTrack(false));
-    ASSERT_FALSE(data.empty());
+    std::string skip;
+    auto game = OpenGame("powerup_shot", skip);
+    if (!skip.empty()) GTEST_SKIP() << skip;
+    ASSERT_NE(game, nullptr);
 
-    app::Options options;
-    options.dataDir = data;
-    options.contentDir = KnownTrack(false);
-    options.seed = 5;
-    app::App game(options);
-    std::string error;
-    ASSERT_TRUE(game.Boot(error)) << error;
-    if (!game.OpenWindow(error, false)) GTEST_SKIP() << "no GL here: " << error;
-
-    Script(game, "wait 1\ntap 270 480\nwait 4\n");
+    Script(*game, "wait 1\ntap 270 480\nwait 4\n");
     ASSERT_EQ(Modules::statusGame, StatusGame::play);
     HeroController* hero = HeroController::instance.get();
     ASSERT_NE(hero, nullptr);
@@ -86,7 +89,7 @@ TEST(PowerUpShot, AMagnetAndAJetpackShowTwoTimerPanelsAndTheirModels) {
     const fs::path dir = fs::path(QUORVEX_BINARY).parent_path() / "screenshots";
     fs::create_directories(dir);
     const std::string shot = (dir / "powerups_magnet_jetpack.png").string();
-    Script(game, "wait 1.5\nscreenshot " + shot + "\n");
+    Script(*game, "wait 1.5\nscreenshot " + shot + "\n");
 
     EXPECT_TRUE(Modules::useMagnet && Modules::useRocket);
     EXPECT_GT(hero->gameObject()->position().y, 10.0f) << "the jetpack has lifted the hero";
@@ -95,7 +98,8 @@ TEST(PowerUpShot, AMagnetAndAJetpackShowTwoTimerPanelsAndTheirModels) {
     EXPECT_NE(Modules::GetChildObject(body, "Rocket"), nullptr);
 
     Picture p;
-    ASSERT_TRUE(ReadPng(shot, p)) << shot;
+    std::string error;
+    ASSERT_TRUE(testsupport::ReadPng(shot, p, error)) << error;
     // Two bars, one per panel, in the lower left corner (540x960: 1.2 px a reference pixel).
     const int lower = BarRows(p, 0, p.width / 2, p.height * 60 / 100, p.height * 87 / 100, 60);
     EXPECT_GE(lower, 2 * 10) << "two green timer bars, about 14 px high each, in " << shot;
@@ -106,22 +110,12 @@ TEST(PowerUpShot, AMagnetAndAJetpackShowTwoTimerPanelsAndTheirModels) {
 namespace {
 
 TEST(PowerUpShot, AHoverboardFromTheStockRidesUnderTheHeroWithItsPanel) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("MESA_GL_VERSION_OVERRIDE", "3.3FC", 1);
-    setenv("MESA_GLSL_VERSION_OVERRIDE", "330", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    const std::string data = VeteranData("hoverboard_shot", KnownTrack(false));
-    ASSERT_FALSE(data.empty());
-    app::Options options;
-    options.dataDir = data;
-    options.contentDir = KnownTrack(false);
-    options.seed = 5;
-    app::App game(options);
-    std::string error;
-    ASSERT_TRUE(game.Boot(error)) << error;
-    if (!game.OpenWindow(error, false)) GTEST_SKIP() << "no GL here: " << error;
+    std::string skip;
+    auto game = OpenGame("hoverboard_shot", skip);
+    if (!skip.empty()) GTEST_SKIP() << skip;
+    ASSERT_NE(game, nullptr);
 
-    Script(game, "wait 1\ntap 270 480\nwait 4\n");
+    Script(*game, "wait 1\ntap 270 480\nwait 4\n");
     HeroController* hero = HeroController::instance.get();
     ASSERT_NE(hero, nullptr);
     const int stock = Modules::totalSkis;
@@ -130,12 +124,13 @@ TEST(PowerUpShot, AHoverboardFromTheStockRidesUnderTheHeroWithItsPanel) {
     const fs::path dir = fs::path(QUORVEX_BINARY).parent_path() / "screenshots";
     fs::create_directories(dir);
     const std::string shot = (dir / "powerups_hoverboard.png").string();
-    Script(game, "wait 1\nscreenshot " + shot + "\n");
+    Script(*game, "wait 1\nscreenshot " + shot + "\n");
     EXPECT_TRUE(Modules::useSkis);
     EXPECT_EQ(Modules::totalSkis, stock - 1);
     EXPECT_NE(Modules::GetChildObject(hero->gameObject(), "Skis"), nullptr);
     Picture p;
-    ASSERT_TRUE(ReadPng(shot, p)) << shot;
+    std::string error;
+    ASSERT_TRUE(testsupport::ReadPng(shot, p, error)) << error;
     EXPECT_GE(BarRows(p, 0, p.width / 2, p.height * 60 / 100, p.height * 87 / 100, 60), 10) << shot;
 }
 

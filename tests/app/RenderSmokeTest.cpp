@@ -5,8 +5,6 @@
 // to look at.
 #include <gtest/gtest.h>
 
-#include <png.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -22,6 +20,8 @@
 #include "support/RunProcess.h"
 
 namespace {
+
+using testsupport::NoGl;
 
 namespace fs = std::filesystem;
 
@@ -104,13 +104,6 @@ testsupport::ProcessResult RunWindowed(const std::string& data, const std::strin
 
 // Only a machine that cannot make any GL context skips; every other
 // failure of the windowed game fails the test.
-bool NoGl(const testsupport::ProcessResult& r) {
-    if (r.exitCode == 0) return false;
-    for (const char* m : {"quorvex: no display available (", "quorvex: cannot open the game window (",
-                          "quorvex: cannot create an OpenGL 3.3 core context ("})
-        if (r.err.find(m) != std::string::npos) return true;
-    return false;
-}
 
 }  // namespace
 

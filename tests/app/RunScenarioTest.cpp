@@ -14,6 +14,8 @@
 
 namespace {
 
+using testsupport::ReadFile;
+
 // The state dump names fields as get and set do.
 const char* const kLane = "HeroController.instance.numberLaneNew";
 const char* const kStatusHero = "HeroController.instance.statusHero";
@@ -36,14 +38,6 @@ testsupport::ProcessResult RunScript(const std::string& data, const std::string&
 }
 
 // A scenario's text; a missing file fails the test rather than running nothing.
-std::string ReadFile(const std::string& path) {
-    std::ifstream f(path);
-    EXPECT_TRUE(f) << "cannot read " << path;
-    std::stringstream text;
-    text << f.rdbuf();
-    return text.str();
-}
-
 
 }  // namespace
 
@@ -147,7 +141,6 @@ TEST(RunScenario, TheIntroMovesTheCameraRightAfterTheTap) {
     EXPECT_NE(r.json[2]["Modules.statusGame"], "menu") << "the opening began at the intro's end";
     EXPECT_NEAR(camera(2, 1), camera(0, 1), 0.3) << "back at the run height";
 }
-
 
 // The hoverboard hint comes up while the hero runs: it must leave the hero
 // in sight, in a portrait phone and in a landscape window alike.

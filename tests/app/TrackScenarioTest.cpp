@@ -17,19 +17,14 @@
 
 namespace {
 
+using testsupport::ReadFile;
+
 // The state dump names fields as get and set do.
 const char* const kScoreText = "TerrainController.instance.scoreText";
 
 using testsupport::TempDir;
 
 // A file's text; a missing file fails the test rather than running nothing.
-std::string ReadFile(const std::string& path) {
-    std::ifstream f(path);
-    EXPECT_TRUE(f) << "cannot read " << path;
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
 
 testsupport::ProcessResult RunScript(const std::string& data, const std::string& script, unsigned seed = 1,
                                      const std::string& content = "") {

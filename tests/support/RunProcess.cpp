@@ -1,6 +1,7 @@
 #include "support/RunProcess.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -64,6 +65,22 @@ ProcessResult Run(const std::vector<std::string>& args, const std::string& input
     }
     std::filesystem::remove_all(dir);
     return r;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream f(path);
+    EXPECT_TRUE(f) << "cannot read " << path;
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+bool NoGl(const ProcessResult& r) {
+    if (r.exitCode == 0) return false;
+    for (const char* m : {"quorvex: no display available (", "quorvex: cannot open the game window (",
+                          "quorvex: cannot create an OpenGL 3.3 core context ("})
+        if (r.err.find(m) != std::string::npos) return true;
+    return false;
 }
 
 }  // namespace testsupport

@@ -24,4 +24,11 @@ ProcessResult Run(const std::vector<std::string>& args, const std::string& input
 // A fresh empty folder under the system temp folder.
 std::string TempDir(const std::string& tag);
 
+// A whole file (a scenario), failing the test when it cannot be read.
+std::string ReadFile(const std::string& path);
+
+// The windowed game could not get a display or a GL 3.3 context: a picture
+// test skips rather than fails on such a machine.
+bool NoGl(const ProcessResult& r);
+
 }  // namespace testsupport
